@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QFileDialog;
+class QWidget;
+
+// The window's pickers. Tests script the user's answer in advance instead of showing a dialog.
+namespace FileDialog {
+
+// The chosen file's full path, or nothing when the user cancels.
+std::optional<QString> PickFile(QFileDialog& dialog, const QString& title, const QString& filter);
+// The chosen folder as the dialog gives it, or nothing when the user cancels.
+std::optional<QString> PickFolder(QWidget* owner, const QString& title);
+
+// The next pick answers with this path; an empty path answers as a cancel.
+void SetNextFileName(const QString& path);
+void SetNextDirectory(const QString& path);
+
+} // namespace FileDialog

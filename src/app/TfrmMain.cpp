@@ -1,0 +1,231 @@
+#include "TfrmMain.h"
+
+#include "AppClosing.h"
+#include "AppInfo.h"
+#include "ChunkSize.h"
+#include "ErrorBox.h"
+#include "ExistingPath.h"
+#include "FileDialog.h"
+#include "LangText.h"
+#include "MessageBox.h"
+#include "PieceNames.h"
+#include "SplitWorker.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QScreen>
+#include <QThread>
+#include <QUrl>
+
+#include <cstdlib>
+
+namespace {
+
+void OpenWebAddress(const QString& address)
+{
+    // Whether a browser opened is not our concern: the user sees nothing either way.
+    try {
+        QDesktopServices::openUrl(QUrl(address));
+    } catch (...) {
+    }
+}
+
+QFont WindowFont(int pixelSize)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), OpenDlg(new QFileDialog(this))
+{
+    setupUi(this);
+    splitView.emplace(*this, *SplitProgress, *cmdSplit);
+    SetUpLook();
+    ConnectHandlers();
+    RunGuarded([this] { FormCreate(); });
+}
+
+void TfrmMain::SetUpLook()
+{
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(637, 371);
+    setFont(WindowFont(11));
+    QIcon icon;
+    for (int size : {16, 32, 48})
+        icon.addFile(QStringLiteral(":/images/icon-%1.png").arg(size));
+    setWindowIcon(icon);
+
+    QFont title = WindowFont(13);
+    title.setBold(true);
+    Label1->setFont(title);
+    for (QLabel* label : std::initializer_list<QLabel*>{Label7, Label2, Label3}) {
+        QFont bold = WindowFont(11);
+        bold.setBold(true);
+        bold.setUnderline(label == Label3);
+        label->setFont(bold);
+    }
+    Label2->setText(QStringLiteral("Copyright © 2015 Orbelline. All rights reserved."));
+    Label3->setText(Links::WebSite);
+    Label3->setStyleSheet(QStringLiteral("color: rgb(0, 0, 128);"));
+    sLabel4->setText(QStringLiteral("MD5 digest: OpenSSL libcrypto, Apache License 2.0"));
+    for (QLabel* label : std::initializer_list<QLabel*>{Label1, Label7, Label2, Label3, sLabel6, sLabel4})
+        label->adjustSize();
+
+    OpenDlg->setFileMode(QFileDialog::ExistingFile);
+    OpenDlg->setOption(QFileDialog::ReadOnly, false);
+    OpenDlg->setSizeGripEnabled(true);
+}
+
+void TfrmMain::ConnectHandlers()
+{
+    const auto bind = [this](auto* sender, auto signal, void (TfrmMain::*handler)()) {
+        connect(sender, signal, this, [this, handler] { RunGuarded([this, handler] {
+                    (this->*handler)();
+                }); });
+    };
+    bind(cmdSplit, &QPushButton::clicked, &TfrmMain::cmdSplitClick);
+    bind(cmdExitSplit, &QPushButton::clicked, &TfrmMain::cmdExitSplitClick);
+    bind(cmdSplitBrowse, &QPushButton::clicked, &TfrmMain::cmdSplitBrowseClick);
+    bind(cmdDestinationBrowse, &QPushButton::clicked, &TfrmMain::cmdDestinationBrowseClick);
+    bind(imgFacebookLike, &ClickableLabel::clicked, &TfrmMain::imgFacebookLikeClick);
+    bind(imgTweet, &ClickableLabel::clicked, &TfrmMain::imgTweetClick);
+    bind(imgDonate, &ClickableLabel::clicked, &TfrmMain::imgDonateClick);
+    bind(Label3, &ClickableLabel::clicked, &TfrmMain::Label3Click);
+}
+
+void TfrmMain::FormCreate()
+{
+    setWindowTitle(AppTitle + QStringLiteral(" v") + AppVersion);
+    pgcMain->setCurrentIndex(0);
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (placed || !screen())
+        return;
+    placed = true;
+    QSize outer = frameGeometry().size().expandedTo(size());
+    move(CentredTopLeft(screen()->availableGeometry(), outer));
+}
+
+QPoint CentredTopLeft(const QRect& workArea, const QSize& outerSize)
+{
+    // Integer division truncates toward zero, so a window wider than the screen can come out
+    // negative; it is then pushed back to the work area's edge.
+    const int left = (workArea.width() - outerSize.width()) / 2;
+    const int top = (workArea.height() - outerSize.height()) / 2;
+    return {workArea.left() + std::max(left, 0), workArea.top() + std::max(top, 0)};
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    AppClosing = -1;
+    QWidget::closeEvent(event);
+}
+
+void TfrmMain::ShowWarning(const QString& text)
+{
+    MessageBox::Show(this, MessageBox::Kind::Warning, text);
+}
+
+void TfrmMain::ShowInfo(const QString& text)
+{
+    MessageBox::Show(this, MessageBox::Kind::Information, text);
+}
+
+bool TfrmMain::SelectFolder(QString& path)
+{
+    const auto folder = FileDialog::PickFolder(this, GetLangText(LangKey::MSG_SELECT_FOLDER));
+    if (!folder)
+        return false;
+    path = *folder;
+    return true;
+}
+
+QString TfrmMain::PickFile(const QString& pattern)
+{
+    const QString filter = GetLangText(LangKey::MSG_ALL_FILES) + pattern;
+    return FileDialog::PickFile(*OpenDlg, GetLangText(LangKey::MSG_SELECT_FILE), filter)
+        .value_or(QString());
+}
+
+void TfrmMain::cmdSplitBrowseClick()
+{
+    const QString file = PickFile(QStringLiteral(" (*)"));
+    if (file.isEmpty())
+        return;
+    txtSourceFile->setText(file);
+    txtSplitDestination->setText(FolderPart(file));
+}
+
+void TfrmMain::cmdDestinationBrowseClick()
+{
+    QString folder;
+    if (SelectFolder(folder))
+        txtSplitDestination->setText(folder + QLatin1Char('/'));
+}
+
+void TfrmMain::cmdSplitClick()
+{
+    if (cmdSplit->text() != GetLangText(LangKey::CMD_SPLIT)) {
+        CancelSplit = true;
+        ShowInfo(GetLangText(LangKey::MSG_SPLIT_CANCEL));
+        cmdSplit->setText(GetLangText(LangKey::CMD_SPLIT));
+        QThread::msleep(10);
+        return;
+    }
+    // The previous split has not ended yet: a second one would share its cancel flag.
+    if (SplitRunning)
+        return;
+    CancelSplit = false;
+    if (!IsExistingFile(txtSourceFile->text()) || !IsExistingFolder(txtSplitDestination->text()))
+        return;
+    TSplitJob job{txtSourceFile->text(), txtSplitDestination->text()};
+    const SizeUnit unit =
+        cmbSizeFormat->currentText() == QLatin1String("KBs") ? SizeUnit::KB : SizeUnit::MB;
+    job.ChunkSize = SizeToBytes(unit, ParseSizeCount(txtSize->text()));
+    // A negative count would make empty pieces without end; it is refused like zero.
+    if (job.ChunkSize <= 0) {
+        ShowWarning(GetLangText(LangKey::MSG_CHUNK_IS_ZERO));
+        return;
+    }
+    if (StartSplitWorker(std::move(job), *splitView))
+        cmdSplit->setText(GetLangText(LangKey::CMD_CANCEL));
+}
+
+void TfrmMain::cmdExitSplitClick()
+{
+    TerminateApp();
+}
+
+void TfrmMain::imgFacebookLikeClick()
+{
+    OpenWebAddress(Links::Facebook);
+}
+
+void TfrmMain::imgTweetClick()
+{
+    OpenWebAddress(Links::Twitter);
+}
+
+void TfrmMain::imgDonateClick()
+{
+    OpenWebAddress(Links::Donate);
+}
+
+void TfrmMain::Label3Click()
+{
+    OpenWebAddress(Links::WebSite);
+}
+
+void TerminateApp()
+{
+    std::_Exit(0);
+}

@@ -1,0 +1,104 @@
+#include "SplitWorker.h"
+
+#include "JobCommon.h"
+#include "LangText.h"
+#include "LockedFile.h"
+#include "PieceNames.h"
+
+#include <array>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// A piece that cannot be created is tried again for a while (a folder being remounted, a file
+// briefly held by another job) before the split gives up.
+constexpr int PieceCreateTries = 40;
+constexpr auto PieceCreatePause = std::chrono::milliseconds(50);
+
+// Nothing when the split was cancelled while waiting for the piece.
+std::optional<LockedFile> CreatePiece(const QString& path)
+{
+    for (int attempt = 1;; ++attempt) {
+        if (auto piece = LockedFile::CreateForWriting(path))
+            return piece;
+        if (attempt == PieceCreateTries)
+            throw FileIoError("cannot create " + path.toStdString());
+        std::this_thread::sleep_for(PieceCreatePause);
+        if (CancelSplit)
+            return std::nullopt;
+    }
+}
+
+void CopyIntoPieces(const TSplitJob& job, JobView& view)
+{
+    auto source = LockedFile::OpenForReading(job.SourceFile);
+    if (!source) {
+        view.ShowWarning(GetLangText(LangKey::MSG_FILE_ERROR));
+        return;
+    }
+    const qint64 size = source->Size();
+    if (job.ChunkSize >= size) {
+        view.ShowWarning(GetLangText(LangKey::MSG_CHUNK_TOO_BIG));
+        return;
+    }
+
+    std::array<char, CopyBlockSize> buffer;
+    const qint64 block = std::min(job.ChunkSize, CopyBlockSize);
+    qint64 done = 0;
+    int shownPercent = 0;
+    for (qint64 n = 1; done < size && !CancelSplit; ++n) {
+        auto piece = CreatePiece(PieceFileName(job.DestFolder, job.SourceFile, n));
+        if (!piece)
+            break;
+        qint64 written = 0;
+        while (written < job.ChunkSize && !CancelSplit) {
+            const qint64 got =
+                source->ReadAt(buffer.data(), std::min(block, job.ChunkSize - written), done + written);
+            if (got == 0) {
+                if (done + written < size)
+                    throw FileIoError("the source ended early: " + job.SourceFile.toStdString());
+                break;
+            }
+            piece->WriteAt(buffer.data(), got, written);
+            written += got;
+        }
+        done += written;
+        piece->Close();
+        // The bar only moves when the figure changes, which spares a window round trip per piece.
+        if (const int percent = ProgressPercent(done, size); percent != shownPercent) {
+            view.SetProgress(percent);
+            shownPercent = percent;
+        }
+    }
+    source->Close();
+    if (!CancelSplit)
+        view.ShowInfo(GetLangText(LangKey::MSG_SPLIT_SUCCESS));
+}
+
+} // namespace
+
+void SplitWorker(const TSplitJob& job, JobView& view)
+{
+    view.SetProgress(0);
+    try {
+        CopyIntoPieces(job, view);
+    } catch (const std::exception&) {
+        view.ShowWarning(GetLangText(LangKey::MSG_SPLIT_ERROR));
+    }
+    view.SetCaption(GetLangText(LangKey::CMD_SPLIT));
+    if (CancelSplit)
+        view.SetProgress(0);
+    SplitRunning = false;
+}
+
+bool StartSplitWorker(TSplitJob job, JobView& view)
+{
+    SplitRunning = true;
+    if (StartWorkerThread([job = std::move(job), &view] { SplitWorker(job, view); }))
+        return true;
+    SplitRunning = false;
+    view.ShowWarning(GetLangText(LangKey::MSG_SPLIT_ERROR));
+    view.SetCaption(GetLangText(LangKey::CMD_SPLIT));
+    return false;
+}

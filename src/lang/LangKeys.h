@@ -1,0 +1,95 @@
+#pragma once
+
+#include <array>
+
+// Every text the program looks up, with its built-in English text.
+namespace LangKey {
+
+struct Text {
+    const char* key;
+    const char* builtIn;
+};
+
+// Applied to the window by SetLanguage, in this order.
+inline constexpr Text TabSplitter{"Tabsheet1.Caption", "Splitter"};
+inline constexpr Text TabJoiner{"Tabsheet2.Caption", "Joiner"};
+inline constexpr Text TabChecksum{"Tabsheet4.Caption", "Checksum"};
+inline constexpr Text TabLanguage{"Tabsheet5.Caption", "Language"};
+inline constexpr Text TabAbout{"Tabsheet3.Caption", "About"};
+inline constexpr Text SourceFileLabel{"txtSourceFile.SubLabel.Caption", "File to split:"};
+inline constexpr Text SplitDestinationLabel{"txtSplitDestination.SubLabel.Caption",
+                                            "Destination folder:"};
+inline constexpr Text SizeLabel{"txtSize.SubLabel.Caption", "Size:"};
+inline constexpr Text SplitButton{"cmdSplit.Caption", "Split"};
+inline constexpr Text ExitSplitButton{"cmdExitSplit.Caption", "Exit"};
+inline constexpr Text JoinPathLabel{"txtJoinPath.SubLabel.Caption", "File to join:"};
+inline constexpr Text JoinDestinationLabel{"txtJoinDestination.SubLabel.Caption",
+                                           "Destination folder:"};
+inline constexpr Text JoinButton{"cmdJoin.Caption", "Join"};
+inline constexpr Text ExitJoinButton{"cmdExitJoin.Caption", "Exit"};
+inline constexpr Text FileChecksumLabel{"txtFileChecksum.SubLabel.Caption", "Select file:"};
+inline constexpr Text Md5Label{"txtMD5.SubLabel.Caption", "Checksum:"};
+inline constexpr Text FacebookHint{"imgFacebookLike.Hint", "Follow us on Facebook"};
+inline constexpr Text TweetHint{"imgTweet.Hint", "Follow us on Twitter"};
+inline constexpr Text DonateHint{"imgDonate.Hint", "Support this project"};
+
+// Looked up at the moment of use.
+inline constexpr Text CMD_SPLIT{"CMD_SPLIT", "Split"};
+inline constexpr Text CMD_JOIN{"CMD_JOIN", "Join"};
+inline constexpr Text CMD_CANCEL{"CMD_CANCEL", "Cancel"};
+inline constexpr Text MSG_CHUNK_IS_ZERO{"MSG_CHUNK_IS_ZERO", "The chunk size cannot be zero."};
+inline constexpr Text MSG_MEMORY_ERROR{"MSG_MEMORY_ERROR", "Couldn't allocate memory."};
+inline constexpr Text MSG_FILE_ERROR{"MSG_FILE_ERROR", "Couldn't open file."};
+inline constexpr Text MSG_CHUNK_TOO_BIG{"MSG_CHUNK_TOO_BIG",
+                                        "Chunk size is more than the file size."};
+inline constexpr Text MSG_SPLIT_SUCCESS{"MSG_SPLIT_SUCCESS", "File split successfully."};
+inline constexpr Text MSG_SPLIT_ERROR{"MSG_SPLIT_ERROR",
+                                      "An error occured in the splitting operation."};
+inline constexpr Text MSG_SPLIT_CANCEL{"MSG_SPLIT_CANCEL", "Splitting was cancelled successfully."};
+inline constexpr Text MSG_JOIN_SUCCESS{"MSG_JOIN_SUCCESS", "Files joined successfully."};
+inline constexpr Text MSG_JOIN_ERROR{"MSG_JOIN_ERROR", "An error occured in the joining operation."};
+inline constexpr Text MSG_JOIN_CANCEL{"MSG_JOIN_CANCEL", "Joining was cancelled successfully."};
+inline constexpr Text MSG_SELECT_FOLDER{"MSG_SELECT_FOLDER", "Select a folder..."};
+inline constexpr Text MSG_SELECT_FILE{"MSG_SELECT_FILE", "Select a file..."};
+inline constexpr Text MSG_ALL_FILES{"MSG_ALL_FILES", "All files"};
+
+// Every key, in the order of the rows above.
+inline constexpr std::array All{
+    TabSplitter,
+    TabJoiner,
+    TabChecksum,
+    TabLanguage,
+    TabAbout,
+    SourceFileLabel,
+    SplitDestinationLabel,
+    SizeLabel,
+    SplitButton,
+    ExitSplitButton,
+    JoinPathLabel,
+    JoinDestinationLabel,
+    JoinButton,
+    ExitJoinButton,
+    FileChecksumLabel,
+    Md5Label,
+    FacebookHint,
+    TweetHint,
+    DonateHint,
+    CMD_SPLIT,
+    CMD_JOIN,
+    CMD_CANCEL,
+    MSG_CHUNK_IS_ZERO,
+    MSG_MEMORY_ERROR,
+    MSG_FILE_ERROR,
+    MSG_CHUNK_TOO_BIG,
+    MSG_SPLIT_SUCCESS,
+    MSG_SPLIT_ERROR,
+    MSG_SPLIT_CANCEL,
+    MSG_JOIN_SUCCESS,
+    MSG_JOIN_ERROR,
+    MSG_JOIN_CANCEL,
+    MSG_SELECT_FOLDER,
+    MSG_SELECT_FILE,
+    MSG_ALL_FILES,
+};
+
+} // namespace LangKey

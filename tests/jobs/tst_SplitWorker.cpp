@@ -1,0 +1,233 @@
+#include "JobCommon.h"
+#include "LangKeys.h"
+#include "LockedFile.h"
+#include "PieceNames.h"
+#include "RecordingView.h"
+#include "SplitWorker.h"
+#include "TestFiles.h"
+
+#include <QtTest>
+
+#include <sys/file.h>
+
+namespace {
+const QString Success = QString("info ") + LangKey::MSG_SPLIT_SUCCESS.builtIn;
+const QString Failure = QString("warning ") + LangKey::MSG_SPLIT_ERROR.builtIn;
+const QString IdleCaption = QString("caption ") + LangKey::CMD_SPLIT.builtIn;
+} // namespace
+
+class TestSplitWorker : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString source;
+    QString dest;
+
+    void Split(RecordingView& view, qint64 chunkSize)
+    {
+        CancelSplit = false;
+        SplitWorker(TSplitJob{source, dest, chunkSize}, view);
+    }
+    QString Piece(qint64 n) const { return PieceFileName(dest, source, n); }
+    QByteArray JoinedPieces() const
+    {
+        QByteArray all;
+        for (qint64 n = 1; QFile::exists(Piece(n)); ++n)
+            all += TestFiles::Read(Piece(n));
+        return all;
+    }
+
+private slots:
+    void init()
+    {
+        source = dir.filePath("source.bin");
+        dest = dir.path() + "/out" + QString::number(QRandomGenerator::global()->generate()) + "/";
+        QVERIFY(QDir().mkpath(dest));
+    }
+
+    void splitsIntoExactSlices_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<qint64>("chunk");
+        QTest::addColumn<int>("pieces");
+        QTest::newRow("one byte below the size") << 10000LL << 9999LL << 2;
+        QTest::newRow("exact multiple") << 12288LL << 4096LL << 3;
+        QTest::newRow("5 KBs") << 12000LL << 5120LL << 3;
+        QTest::newRow("1 KBs") << 3000LL << 1024LL << 3;
+        QTest::newRow("pieces above the block size") << 50000LL << 20000LL << 3;
+        QTest::newRow("two-byte file") << 2LL << 1LL << 2;
+        QTest::newRow("into two-digit numbers") << 1234LL << 100LL << 13;
+    }
+    void splitsIntoExactSlices()
+    {
+        QFETCH(qint64, size);
+        QFETCH(qint64, chunk);
+        QFETCH(int, pieces);
+        const QByteArray bytes = TestFiles::Pattern(size);
+        TestFiles::Write(source, bytes);
+        // A longer piece from an earlier split is replaced, not overwritten in part.
+        TestFiles::Write(Piece(1), QByteArray(chunk * 2, 'x'));
+
+        RecordingView view;
+        Split(view, chunk);
+
+        for (int n = 1; n <= pieces; ++n)
+            QCOMPARE(TestFiles::Read(Piece(n)), bytes.mid((n - 1) * chunk, chunk));
+        QVERIFY(!QFile::exists(Piece(pieces + 1)));
+        QCOMPARE(view.Effects().constFirst(), QString("progress 0"));
+        QCOMPARE(view.LastProgress(), 100);
+        QCOMPARE(view.Messages(), QStringList{Success});
+        QCOMPARE(view.Effects().constLast(), IdleCaption);
+        QVERIFY(!SplitRunning);
+    }
+
+    void refusesWithoutWritingAPiece_data()
+    {
+        QTest::addColumn<qint64>("size"); // -1: no source file
+        QTest::addColumn<qint64>("chunk");
+        QTest::addColumn<bool>("lockSource");
+        QTest::addColumn<QString>("message");
+        const QString tooBig = QString("warning ") + LangKey::MSG_CHUNK_TOO_BIG.builtIn;
+        const QString notOpened = QString("warning ") + LangKey::MSG_FILE_ERROR.builtIn;
+        QTest::newRow("piece as large as the file") << 4096LL << 4096LL << false << tooBig;
+        QTest::newRow("empty file") << 0LL << 1LL << false << tooBig;
+        QTest::newRow("one-byte file") << 1LL << 1LL << false << tooBig;
+        QTest::newRow("missing source") << -1LL << 1LL << false << notOpened;
+        QTest::newRow("source held by another job") << 100LL << 10LL << true << notOpened;
+    }
+    void refusesWithoutWritingAPiece()
+    {
+        QFETCH(qint64, size);
+        QFETCH(qint64, chunk);
+        QFETCH(bool, lockSource);
+        QFETCH(QString, message);
+        QFile::remove(source);
+        if (size >= 0)
+            TestFiles::Write(source, TestFiles::Pattern(size));
+        std::optional<LockedFile> holder;
+        if (lockSource)
+            holder = LockedFile::OpenForReading(source);
+
+        RecordingView view;
+        Split(view, chunk);
+
+        QCOMPARE(view.Messages(), QStringList{message});
+        QCOMPARE(view.LastProgress(), 0);
+        QCOMPARE(view.Effects().constLast(), IdleCaption);
+        QVERIFY(!QFile::exists(Piece(1)));
+    }
+
+    void cancelKeepsAPrefixAndResetsProgress()
+    {
+        const QByteArray bytes = TestFiles::Pattern(64 * 1024);
+        TestFiles::Write(source, bytes);
+
+        RecordingView view;
+        view.onEffect = [](const QString& effect) {
+            if (effect == "progress 25")
+                CancelSplit = true;
+        };
+        Split(view, 1024);
+
+        const QByteArray written = JoinedPieces();
+        QVERIFY(written.size() >= 16 * 1024 && written.size() < bytes.size());
+        QCOMPARE(written, bytes.left(written.size()));
+        QVERIFY(view.Messages().isEmpty());
+        QCOMPARE(view.LastProgress(), 0);
+        QCOMPARE(view.Effects().constLast(), QString("progress 0"));
+    }
+
+    void failuresEndInTheErrorMessage_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("piece name linked to /dev/full") << "devfull";
+        QTest::newRow("destination folder gone") << "nofolder";
+        QTest::newRow("source shrinks during the split") << "shrink";
+    }
+    void failuresEndInTheErrorMessage()
+    {
+        QFETCH(QString, fault);
+        const QByteArray bytes = TestFiles::Pattern(40000);
+        TestFiles::Write(source, bytes);
+        RecordingView view;
+        if (fault == "devfull")
+            QVERIFY(QFile::link("/dev/full", Piece(2)));
+        if (fault == "nofolder")
+            dest = dir.filePath("missing/");
+        if (fault == "shrink")
+            view.onEffect = [this](const QString& effect) {
+                if (effect == "progress 25")
+                    QFile::resize(source, 12000);
+            };
+
+        Split(view, 10000);
+
+        QCOMPARE(view.Messages(), QStringList{Failure});
+        QCOMPARE(view.Effects().constLast(), IdleCaption);
+        if (fault != "nofolder")
+            QCOMPARE(TestFiles::Read(Piece(1)), bytes.left(10000));
+    }
+
+    void fullDiskEndsInTheErrorMessage()
+    {
+        const QString mountPoint = dir.filePath("tmpfs");
+        QVERIFY(QDir().mkpath(mountPoint));
+        TestFiles::Tmpfs tmpfs(mountPoint, 1024 * 1024);
+        if (!tmpfs.IsMounted())
+            QSKIP(qPrintable(tmpfs.Why()));
+        dest = mountPoint + "/";
+        const QByteArray bytes = TestFiles::Pattern(3 * 1024 * 1024);
+        TestFiles::Write(source, bytes);
+
+        RecordingView view;
+        Split(view, 512 * 1024);
+
+        QCOMPARE(view.Messages(), QStringList{Failure});
+        QCOMPARE(TestFiles::Read(Piece(1)), bytes.left(512 * 1024));
+        const QByteArray partial = TestFiles::Read(Piece(2));
+        QCOMPARE(partial, bytes.mid(512 * 1024, partial.size()));
+    }
+
+    void splitsAcrossTheFourGiBBoundary()
+    {
+        const qint64 fourGiB = 1LL << 32;
+        const qint64 size = fourGiB + 5000;
+        const qint64 chunk = fourGiB - 3000; // piece 2 starts just below 4 GiB
+        const QByteArray marker = "MARKER-0123456789";
+        const QList<qint64> offsets{0, chunk - 8, chunk + 100, fourGiB - 4, size - marker.size()};
+        TestFiles::WriteSparse(source, size, offsets, marker);
+
+        RecordingView view;
+        Split(view, chunk);
+
+        QCOMPARE(view.Messages(), QStringList{Success});
+        QCOMPARE(QFileInfo(Piece(1)).size(), chunk);
+        QCOMPARE(QFileInfo(Piece(2)).size(), size - chunk);
+        for (qint64 offset : offsets) {
+            const qint64 n = offset < chunk ? 1 : 2;
+            QFile piece(Piece(n));
+            QVERIFY(piece.open(QIODevice::ReadOnly));
+            QVERIFY(piece.seek(offset - (n - 1) * chunk));
+            QCOMPARE(piece.read(marker.size()), marker.left(n == 1 ? std::min<qint64>(marker.size(), chunk - offset) : marker.size()));
+        }
+        QFile::remove(Piece(1));
+        QFile::remove(Piece(2));
+    }
+
+    void threadThatCannotStartReportsTheError()
+    {
+        TestFiles::Write(source, TestFiles::Pattern(100));
+        SetThreadStarter([](std::function<void()>&) { return false; });
+        RecordingView view;
+        const bool started = StartSplitWorker(TSplitJob{source, dest, 10}, view);
+        SetThreadStarter({});
+
+        QVERIFY(!started);
+        QVERIFY(!SplitRunning);
+        QCOMPARE(view.Effects(), (QStringList{Failure, IdleCaption}));
+        QVERIFY(!QFile::exists(Piece(1)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSplitWorker)
+#include "tst_SplitWorker.moc"

@@ -1,0 +1,76 @@
+#include "TestFiles.h"
+
+#include <QFile>
+#include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace TestFiles {
+
+QByteArray Pattern(qint64 size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 state = seed * 2654435761u + 1;
+    for (qint64 i = 0; i < size; ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        bytes[i] = char(state);
+    }
+    return bytes;
+}
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size()) {
+        QFAIL(qPrintable("cannot write fixture " + path));
+    }
+}
+
+QByteArray Read(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void WriteSparse(const QString& path, qint64 size, const QList<qint64>& markerOffsets,
+                 const QByteArray& marker)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(file.resize(size));
+    for (qint64 offset : markerOffsets) {
+        QVERIFY(file.seek(offset));
+        QCOMPARE(file.write(marker), marker.size());
+    }
+}
+
+Tmpfs::Tmpfs(const QString& path, qint64 bytes) : path(path)
+{
+    if (geteuid() != 0) {
+        why = "mounting a tmpfs needs root";
+        return;
+    }
+    const QByteArray options = "size=" + QByteArray::number(bytes);
+    if (::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, options.constData()) !=
+        0) {
+        why = QString("mount failed: %1").arg(std::strerror(errno));
+        return;
+    }
+    mounted = true;
+}
+
+Tmpfs::~Tmpfs()
+{
+    if (mounted)
+        ::umount2(QFile::encodeName(path).constData(), MNT_DETACH);
+}
+
+} // namespace TestFiles
