@@ -42,6 +42,8 @@ QFont WindowFont(int pixelSize)
 
 TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), OpenDlg(new QFileDialog(this))
 {
+    // The pictures are compiled into a static library, whose resources need registering.
+    Q_INIT_RESOURCE(images);
     setupUi(this);
     splitView.emplace(*this, *SplitProgress, *cmdSplit);
     SetUpLook();
@@ -103,6 +105,29 @@ void TfrmMain::FormCreate()
 {
     setWindowTitle(AppTitle + QStringLiteral(" v") + AppVersion);
     pgcMain->setCurrentIndex(0);
+    SetLanguage();
+}
+
+void TfrmMain::SetLanguage()
+{
+    const auto tab = [this](QWidget* page, const LangKey::Text& text) {
+        pgcMain->setTabText(pgcMain->indexOf(page), QStringLiteral("  %1  ").arg(GetLangText(text)));
+    };
+    tab(TabSheet1, LangKey::TabSplitter);
+    tab(TabSheet2, LangKey::TabJoiner);
+    tab(TabSheet4, LangKey::TabChecksum);
+    tab(TabSheet5, LangKey::TabLanguage);
+    tab(TabSheet3, LangKey::TabAbout);
+    txtSourceFileLabel->setText(GetLangText(LangKey::SourceFileLabel));
+    txtSplitDestinationLabel->setText(GetLangText(LangKey::SplitDestinationLabel));
+    txtSizeLabel->setText(GetLangText(LangKey::SizeLabel));
+    // A running job keeps its Cancel caption: a start caption would let a second job begin.
+    cmdSplit->setText(SplitRunning && !CancelSplit ? GetLangText(LangKey::CMD_CANCEL)
+                                                   : GetLangText(LangKey::SplitButton));
+    cmdExitSplit->setText(GetLangText(LangKey::ExitSplitButton));
+    imgFacebookLike->setToolTip(GetLangText(LangKey::FacebookHint));
+    imgTweet->setToolTip(GetLangText(LangKey::TweetHint));
+    imgDonate->setToolTip(GetLangText(LangKey::DonateHint));
 }
 
 void TfrmMain::showEvent(QShowEvent* event)

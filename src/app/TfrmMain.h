@@ -17,6 +17,9 @@ class TfrmMain : public QWidget, public Ui::TfrmMain {
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
 
+    // Puts the current language's captions, labels and hints on the window.
+    void SetLanguage();
+
     void ShowWarning(const QString& text);
     void ShowInfo(const QString& text);
     // The chosen folder's path in `path`; false, leaving `path` alone, when the user cancels.

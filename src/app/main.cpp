@@ -3,6 +3,8 @@
 #include "SplitWorker.h"
 #include "TfrmMain.h"
 
+#include <QFontDatabase>
+
 #include <cstdlib>
 
 int main(int argc, char* argv[])
@@ -10,6 +12,9 @@ int main(int argc, char* argv[])
     PellacornApplication app(argc, argv);
     QApplication::setApplicationName(AppTitle);
     QApplication::setApplicationDisplayName(AppTitle);
+    // Debian ships a metric-compatible Tahoma with Wine, outside fontconfig's folders.
+    for (const char* face : {"tahoma.ttf", "tahomabd.ttf"})
+        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/") + face);
 
     TfrmMain frmMain;
     frmMain.show();

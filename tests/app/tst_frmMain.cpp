@@ -1,0 +1,316 @@
+#include "AppClosing.h"
+#include "AppInfo.h"
+#include "FileDialog.h"
+#include "LangKeys.h"
+#include "MessageBox.h"
+#include "PieceNames.h"
+#include "SplitWorker.h"
+#include "TestFiles.h"
+#include "TfrmMain.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+struct Box {
+    MessageBox::Kind kind;
+    QString text;
+    bool operator==(const Box&) const = default;
+};
+QList<Box> boxes;
+
+QString Text(const LangKey::Text& text)
+{
+    return QString::fromUtf8(text.builtIn);
+}
+
+// Receives the web addresses that the window asks to open, instead of a browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+const char* ExitChildVariable = "PELLACORN_EXIT_DURING_SPLIT";
+
+} // namespace
+
+class TestFrmMain : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<TfrmMain> frm;
+
+    void PrepareSplit(const QByteArray& bytes, const QString& size, const QString& unit)
+    {
+        const QString source = dir.filePath("movie.avi");
+        TestFiles::Write(source, bytes);
+        FileDialog::SetNextFileName(source);
+        QTest::mouseClick(frm->cmdSplitBrowse, Qt::LeftButton);
+        frm->txtSize->setText(size);
+        frm->cmbSizeFormat->setCurrentText(unit);
+    }
+    void WaitForSplitToEnd() { QTRY_VERIFY_WITH_TIMEOUT(!SplitRunning, 20000); }
+
+private slots:
+    void init()
+    {
+        boxes.clear();
+        MessageBox::SetAnswerer(
+            [](MessageBox::Kind kind, const QString& text) { boxes << Box{kind, text}; });
+        frm = std::make_unique<TfrmMain>();
+        frm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
+    }
+    void cleanup()
+    {
+        WaitForSplitToEnd();
+        frm.reset();
+        MessageBox::SetAnswerer({});
+    }
+
+    void startsAsDesigned()
+    {
+        QCOMPARE(frm->windowTitle(), QString("Pellacorn v1.6"));
+        QCOMPARE(frm->size(), QSize(637, 371));
+        QCOMPARE(frm->minimumSize(), frm->maximumSize());
+        QVERIFY(!(frm->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(frm->pgcMain->currentWidget(), frm->TabSheet1);
+        QStringList tabs;
+        for (int i = 0; i < frm->pgcMain->count(); ++i)
+            tabs << frm->pgcMain->tabText(i);
+        QCOMPARE(tabs, (QStringList{"  Splitter  ", "  Joiner  ", "  Checksum  ", "  Language  ",
+                                    "  About  "}));
+        QCOMPARE(frm->pgcMain->tabBar()->height(), 26);
+        QCOMPARE(frm->pgcMain->geometry(), QRect(15, 78, 607, 275));
+        QCOMPARE(frm->cmdSplit->geometry(), QRect(291, 142, 140, 25));
+        QCOMPARE(frm->txtSize->text(), QString("100"));
+        QCOMPARE(frm->cmbSizeFormat->currentText(), QString("MBs"));
+        QCOMPARE(frm->cmbSizeFormat->count(), 2);
+        QCOMPARE(frm->SplitProgress->value(), 0);
+        QVERIFY(frm->txtSourceFile->isReadOnly() && !frm->txtSize->isReadOnly());
+        QCOMPARE(frm->font().family(), QString("Tahoma"));
+        QCOMPARE(frm->Image1->pixmap().size(), QSize(800, 60));
+        QCOMPARE(frm->imgDonate->pixmap().size(), QSize(61, 23));
+    }
+
+    void opensCentredAndNeverOffTheDesktop_data()
+    {
+        QTest::addColumn<QRect>("workArea");
+        QTest::addColumn<QSize>("outer");
+        QTest::addColumn<QPoint>("topLeft");
+        QTest::newRow("roomy screen") << QRect(0, 0, 1280, 800) << QSize(645, 400) << QPoint(317, 200);
+        QTest::newRow("panel on the left") << QRect(40, 0, 1240, 800) << QSize(641, 401)
+                                           << QPoint(339, 199);
+        QTest::newRow("smaller than the window") << QRect(0, 0, 600, 300) << QSize(653, 400)
+                                                 << QPoint(0, 0);
+    }
+    void opensCentredAndNeverOffTheDesktop()
+    {
+        QFETCH(QRect, workArea);
+        QFETCH(QSize, outer);
+        QFETCH(QPoint, topLeft);
+        QCOMPARE(CentredTopLeft(workArea, outer), topLeft);
+    }
+
+    void linksOpenTheirAddresses()
+    {
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler("https", &catcher, "open");
+        QTest::mouseClick(frm->imgFacebookLike, Qt::LeftButton);
+        QTest::mouseClick(frm->imgTweet, Qt::LeftButton);
+        QTest::mouseClick(frm->imgDonate, Qt::LeftButton);
+        frm->pgcMain->setCurrentWidget(frm->TabSheet3);
+        QTest::mouseClick(frm->Label3, Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler("https");
+        QCOMPARE(catcher.opened, (QList<QUrl>{QUrl(Links::Facebook), QUrl(Links::Twitter),
+                                              QUrl(Links::Donate), QUrl(Links::WebSite)}));
+        QVERIFY(QUrl(Links::Donate).path().endsWith("/donate/"));
+        QCOMPARE(QUrl(Links::WebSite).path(), QString("/"));
+        QVERIFY(boxes.isEmpty());
+    }
+
+    void pickersFillTheFields()
+    {
+        const QString file = dir.filePath("data.bin");
+        TestFiles::Write(file, "x");
+        FileDialog::SetNextFileName(file);
+        QTest::mouseClick(frm->cmdSplitBrowse, Qt::LeftButton);
+        QCOMPARE(frm->OpenDlg->windowTitle(), QString("Select a file..."));
+        QCOMPARE(frm->OpenDlg->nameFilters(), QStringList{"All files (*)"});
+        QCOMPARE(frm->txtSourceFile->text(), file);
+        QCOMPARE(frm->txtSplitDestination->text(), dir.path() + "/");
+
+        FileDialog::SetNextDirectory(dir.path() + "/sub");
+        QTest::mouseClick(frm->cmdDestinationBrowse, Qt::LeftButton);
+        QCOMPARE(frm->txtSplitDestination->text(), dir.path() + "/sub/");
+
+        FileDialog::SetNextDirectory("");
+        QTest::mouseClick(frm->cmdDestinationBrowse, Qt::LeftButton);
+        FileDialog::SetNextFileName("");
+        QTest::mouseClick(frm->cmdSplitBrowse, Qt::LeftButton);
+        QCOMPARE(frm->txtSourceFile->text(), file);
+        QCOMPARE(frm->txtSplitDestination->text(), dir.path() + "/sub/");
+    }
+
+    void splitsThroughTheWindow()
+    {
+        const QByteArray bytes = TestFiles::Pattern(12000);
+        PrepareSplit(bytes, "5", "KBs");
+
+        QTest::mouseClick(frm->cmdSplit, Qt::LeftButton);
+        QCOMPARE(frm->cmdSplit->text(), Text(LangKey::CMD_CANCEL));
+        QTRY_COMPARE(frm->cmdSplit->text(), Text(LangKey::CMD_SPLIT));
+        WaitForSplitToEnd();
+
+        QCOMPARE(boxes, (QList<Box>{Box{MessageBox::Kind::Information, Text(LangKey::MSG_SPLIT_SUCCESS)}}));
+        QCOMPARE(frm->SplitProgress->value(), 100);
+        const QString source = frm->txtSourceFile->text();
+        const QString dest = frm->txtSplitDestination->text();
+        QCOMPARE(TestFiles::Read(PieceFileName(dest, source, 1)), bytes.left(5120));
+        QCOMPARE(TestFiles::Read(PieceFileName(dest, source, 2)), bytes.mid(5120, 5120));
+        QCOMPARE(TestFiles::Read(PieceFileName(dest, source, 3)), bytes.mid(10240));
+    }
+
+    void badInputIsRefusedBeforeAnyWorker_data()
+    {
+        QTest::addColumn<bool>("withFile");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<int>("kind"); // -1: no box at all
+        QTest::addColumn<QString>("message");
+        const int warning = int(MessageBox::Kind::Warning);
+        const int error = int(MessageBox::Kind::Error);
+        QTest::newRow("no file, letters") << false << "abc" << -1 << "";
+        QTest::newRow("letters") << true << "abc" << error << "'abc' is not a valid integer value";
+        QTest::newRow("empty") << true << "" << error << "'' is not a valid integer value";
+        QTest::newRow("above 32 bits") << true << "2147483648" << error
+                                       << "'2147483648' is not a valid integer value";
+        QTest::newRow("zero") << true << "0" << warning << Text(LangKey::MSG_CHUNK_IS_ZERO);
+        QTest::newRow("negative") << true << "-5" << warning << Text(LangKey::MSG_CHUNK_IS_ZERO);
+    }
+    void badInputIsRefusedBeforeAnyWorker()
+    {
+        QFETCH(bool, withFile);
+        QFETCH(QString, size);
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        PrepareSplit("some bytes", size, "KBs");
+        if (!withFile)
+            frm->txtSourceFile->clear();
+
+        QTest::mouseClick(frm->cmdSplit, Qt::LeftButton);
+
+        QVERIFY(!SplitRunning);
+        QCOMPARE(frm->cmdSplit->text(), Text(LangKey::CMD_SPLIT));
+        QCOMPARE(boxes.size(), kind < 0 ? 0 : 1);
+        if (kind >= 0)
+            QCOMPARE(boxes.constFirst(), (Box{MessageBox::Kind(kind), message}));
+    }
+
+    void cancelStopsTheSplitAndAStartWhileStoppingDoesNothing()
+    {
+        const QByteArray bytes = TestFiles::Pattern(1024 * 1024);
+        PrepareSplit(bytes, "1", "KBs");
+
+        // The worker waits for the window for each effect, so it cannot end between these clicks.
+        QTest::mouseClick(frm->cmdSplit, Qt::LeftButton);
+        QTest::mouseClick(frm->cmdSplit, Qt::LeftButton);
+        QCOMPARE(boxes, (QList<Box>{Box{MessageBox::Kind::Information, Text(LangKey::MSG_SPLIT_CANCEL)}}));
+        QCOMPARE(frm->cmdSplit->text(), Text(LangKey::CMD_SPLIT));
+        QTest::mouseClick(frm->cmdSplit, Qt::LeftButton);
+        QVERIFY(CancelSplit);
+        QCOMPARE(frm->cmdSplit->text(), Text(LangKey::CMD_SPLIT));
+
+        WaitForSplitToEnd();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(frm->SplitProgress->value(), 0);
+        const QString dest = frm->txtSplitDestination->text();
+        const QString source = frm->txtSourceFile->text();
+        QVERIFY(!QFile::exists(PieceFileName(dest, source, 1024)));
+    }
+
+    void warningsAreRealMessageBoxesTitledWithTheApplication()
+    {
+        MessageBox::SetAnswerer({});
+        PrepareSplit("some bytes", "0", "MBs");
+        QString title, text;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            title = box->windowTitle();
+            text = box->text();
+            QCOMPARE(box->icon(), QMessageBox::Warning);
+            box->accept();
+        });
+        QTest::mouseClick(frm->cmdSplit, Qt::LeftButton);
+        QCOMPARE(title, AppTitle);
+        QCOMPARE(text, Text(LangKey::MSG_CHUNK_IS_ZERO));
+    }
+
+    void exitDuringASplitEndsAtOnceKeepingThePiece()
+    {
+        const QString source = dir.filePath("big.bin");
+        const QByteArray head = TestFiles::Pattern(8 * 1024 * 1024);
+        TestFiles::WriteSparse(source, 8LL << 30, {0}, head);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(ExitChildVariable, source);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(60000));
+
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        const QString piece = PieceFileName(dir.path() + "/", source, 1);
+        const qint64 written = QFileInfo(piece).size();
+        QVERIFY2(written >= 1024 * 1024 && written < (4LL << 30), qPrintable(QString::number(written)));
+        QFile file(piece);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(head.size()), head.left(std::min<qint64>(written, head.size())));
+        QFile::remove(piece);
+    }
+
+    // Last: the close flag is never cleared.
+    void closeBoxSetsAppClosing()
+    {
+        QCOMPARE(AppClosing.load(), 0);
+        frm->close();
+        QCOMPARE(AppClosing.load(), -1);
+    }
+};
+
+// The child of exitDuringASplitEndsAtOnceKeepingThePiece: starts a long split of the given file,
+// then clicks Exit once the first piece has grown.
+static int ExitDuringSplit(const QString& source)
+{
+    MessageBox::SetAnswerer([](MessageBox::Kind, const QString&) {});
+    TfrmMain frm;
+    frm.show();
+    frm.txtSourceFile->setText(source);
+    frm.txtSplitDestination->setText(QFileInfo(source).path() + "/");
+    frm.txtSize->setText("4096");
+    QTest::mouseClick(frm.cmdSplit, Qt::LeftButton);
+    const QString piece = PieceFileName(frm.txtSplitDestination->text(), source, 1);
+    QDeadlineTimer deadline(30000);
+    while (QFileInfo(piece).size() < 1024 * 1024 && !deadline.hasExpired())
+        QTest::qWait(1);
+    QTest::mouseClick(frm.cmdExitSplit, Qt::LeftButton);
+    return 3; // not reached: Exit ends the process with 0
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(ExitChildVariable))
+        return ExitDuringSplit(qEnvironmentVariable(ExitChildVariable));
+    TestFrmMain test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_frmMain.moc"
