@@ -4,13 +4,11 @@
 
 #include <exception>
 
-void ShowErrorBox(const QString& message)
-{
+void ShowErrorBox(const QString& message) {
     MessageBox::Show(QApplication::activeWindow(), MessageBox::Kind::Error, message);
 }
 
-void RunGuarded(const std::function<void()>& handler)
-{
+void RunGuarded(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const std::exception& failure) {
@@ -18,8 +16,7 @@ void RunGuarded(const std::function<void()>& handler)
     }
 }
 
-bool PellacornApplication::notify(QObject* receiver, QEvent* event)
-{
+bool PellacornApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& failure) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QApplication>
-
 #include <functional>
 
 // Shows a failure that escaped a window handler in an error box and lets the program go on.

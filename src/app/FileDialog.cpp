@@ -8,8 +8,7 @@ namespace {
 std::optional<QString> nextFileName;
 std::optional<QString> nextDirectory;
 
-std::optional<QString> Answer(std::optional<QString>& scripted)
-{
+std::optional<QString> Answer(std::optional<QString>& scripted) {
     const QString path = *std::exchange(scripted, std::nullopt);
     if (path.isEmpty())
         return std::nullopt;
@@ -17,8 +16,7 @@ std::optional<QString> Answer(std::optional<QString>& scripted)
 }
 } // namespace
 
-std::optional<QString> PickFile(QFileDialog& dialog, const QString& title, const QString& filter)
-{
+std::optional<QString> PickFile(QFileDialog& dialog, const QString& title, const QString& filter) {
     dialog.setWindowTitle(title);
     dialog.setNameFilter(filter);
     if (nextFileName)
@@ -28,8 +26,7 @@ std::optional<QString> PickFile(QFileDialog& dialog, const QString& title, const
     return dialog.selectedFiles().constFirst();
 }
 
-std::optional<QString> PickFolder(QWidget* owner, const QString& title)
-{
+std::optional<QString> PickFolder(QWidget* owner, const QString& title) {
     if (nextDirectory)
         return Answer(nextDirectory);
     const QString folder = QFileDialog::getExistingDirectory(owner, title);
@@ -38,13 +35,11 @@ std::optional<QString> PickFolder(QWidget* owner, const QString& title)
     return folder;
 }
 
-void SetNextFileName(const QString& path)
-{
+void SetNextFileName(const QString& path) {
     nextFileName = path;
 }
 
-void SetNextDirectory(const QString& path)
-{
+void SetNextDirectory(const QString& path) {
     nextDirectory = path;
 }
 

@@ -7,15 +7,13 @@
 namespace MessageBox {
 
 namespace {
-Answerer& CurrentAnswerer()
-{
+Answerer& CurrentAnswerer() {
     static Answerer answerer;
     return answerer;
 }
 } // namespace
 
-void Show(QWidget* owner, Kind kind, const QString& text)
-{
+void Show(QWidget* owner, Kind kind, const QString& text) {
     if (const Answerer& answerer = CurrentAnswerer()) {
         answerer(kind, text);
         return;
@@ -27,8 +25,7 @@ void Show(QWidget* owner, Kind kind, const QString& text)
     box.exec();
 }
 
-void SetAnswerer(Answerer answerer)
-{
+void SetAnswerer(Answerer answerer) {
     CurrentAnswerer() = std::move(answerer);
 }
 

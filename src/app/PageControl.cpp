@@ -6,8 +6,7 @@ public:
     using QTabBar::QTabBar;
 
 protected:
-    QSize tabSizeHint(int index) const override
-    {
+    QSize tabSizeHint(int index) const override {
         return {QTabBar::tabSizeHint(index).width(), TabHeight};
     }
 
@@ -16,7 +15,7 @@ private:
 };
 } // namespace
 
-PageControl::PageControl(QWidget* parent) : QTabWidget(parent)
-{
+PageControl::PageControl(QWidget* parent)
+    : QTabWidget(parent) {
     setTabBar(new FixedHeightTabBar(this));
 }

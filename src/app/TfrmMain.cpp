@@ -3,27 +3,31 @@
 #include "AppClosing.h"
 #include "AppInfo.h"
 #include "ChunkSize.h"
+#include "ComputeFileMD5.h"
 #include "ErrorBox.h"
 #include "ExistingPath.h"
 #include "FileDialog.h"
+#include "JobCommon.h"
 #include "LangText.h"
 #include "MessageBox.h"
 #include "PieceNames.h"
 #include "SplitWorker.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QPointer>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
-
 #include <cstdlib>
 
 namespace {
 
-void OpenWebAddress(const QString& address)
-{
+void OpenWebAddress(const QString& address) {
     // Whether a browser opened is not our concern: the user sees nothing either way.
     try {
         QDesktopServices::openUrl(QUrl(address));
@@ -31,8 +35,7 @@ void OpenWebAddress(const QString& address)
     }
 }
 
-QFont WindowFont(int pixelSize)
-{
+QFont WindowFont(int pixelSize) {
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(pixelSize);
     return font;
@@ -40,8 +43,10 @@ QFont WindowFont(int pixelSize)
 
 } // namespace
 
-TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), OpenDlg(new QFileDialog(this))
-{
+TfrmMain::TfrmMain(QWidget* parent)
+    : QWidget(parent)
+    , OpenDlg(new QFileDialog(this))
+    , Timer1(new QTimer(this)) {
     // The pictures are compiled into a static library, whose resources need registering.
     Q_INIT_RESOURCE(images);
     setupUi(this);
@@ -51,8 +56,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), OpenDlg(new QFileDialog(t
     RunGuarded([this] { FormCreate(); });
 }
 
-void TfrmMain::SetUpLook()
-{
+void TfrmMain::SetUpLook() {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -76,20 +80,20 @@ void TfrmMain::SetUpLook()
     Label3->setText(Links::WebSite);
     Label3->setStyleSheet(QStringLiteral("color: rgb(0, 0, 128);"));
     sLabel4->setText(QStringLiteral("MD5 digest: OpenSSL libcrypto, Apache License 2.0"));
-    for (QLabel* label : std::initializer_list<QLabel*>{Label1, Label7, Label2, Label3, sLabel6, sLabel4})
+    for (QLabel* label :
+         std::initializer_list<QLabel*>{Label1, Label7, Label2, Label3, sLabel6, sLabel4})
         label->adjustSize();
 
+    Timer1->setInterval(200);
     OpenDlg->setFileMode(QFileDialog::ExistingFile);
     OpenDlg->setOption(QFileDialog::ReadOnly, false);
     OpenDlg->setSizeGripEnabled(true);
 }
 
-void TfrmMain::ConnectHandlers()
-{
+void TfrmMain::ConnectHandlers() {
     const auto bind = [this](auto* sender, auto signal, void (TfrmMain::*handler)()) {
-        connect(sender, signal, this, [this, handler] { RunGuarded([this, handler] {
-                    (this->*handler)();
-                }); });
+        connect(sender, signal, this,
+                [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); });
     };
     bind(cmdSplit, &QPushButton::clicked, &TfrmMain::cmdSplitClick);
     bind(cmdExitSplit, &QPushButton::clicked, &TfrmMain::cmdExitSplitClick);
@@ -99,19 +103,20 @@ void TfrmMain::ConnectHandlers()
     bind(imgTweet, &ClickableLabel::clicked, &TfrmMain::imgTweetClick);
     bind(imgDonate, &ClickableLabel::clicked, &TfrmMain::imgDonateClick);
     bind(Label3, &ClickableLabel::clicked, &TfrmMain::Label3Click);
+    bind(Button1, &QPushButton::clicked, &TfrmMain::Button1Click);
+    bind(Timer1, &QTimer::timeout, &TfrmMain::Timer1Timer);
 }
 
-void TfrmMain::FormCreate()
-{
+void TfrmMain::FormCreate() {
     setWindowTitle(AppTitle + QStringLiteral(" v") + AppVersion);
     pgcMain->setCurrentIndex(0);
     SetLanguage();
 }
 
-void TfrmMain::SetLanguage()
-{
+void TfrmMain::SetLanguage() {
     const auto tab = [this](QWidget* page, const LangKey::Text& text) {
-        pgcMain->setTabText(pgcMain->indexOf(page), QStringLiteral("  %1  ").arg(GetLangText(text)));
+        pgcMain->setTabText(pgcMain->indexOf(page),
+                            QStringLiteral("  %1  ").arg(GetLangText(text)));
     };
     tab(TabSheet1, LangKey::TabSplitter);
     tab(TabSheet2, LangKey::TabJoiner);
@@ -130,8 +135,7 @@ void TfrmMain::SetLanguage()
     imgDonate->setToolTip(GetLangText(LangKey::DonateHint));
 }
 
-void TfrmMain::showEvent(QShowEvent* event)
-{
+void TfrmMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (placed || !screen())
         return;
@@ -140,8 +144,7 @@ void TfrmMain::showEvent(QShowEvent* event)
     move(CentredTopLeft(screen()->availableGeometry(), outer));
 }
 
-QPoint CentredTopLeft(const QRect& workArea, const QSize& outerSize)
-{
+QPoint CentredTopLeft(const QRect& workArea, const QSize& outerSize) {
     // Integer division truncates toward zero, so a window wider than the screen can come out
     // negative; it is then pushed back to the work area's edge.
     const int left = (workArea.width() - outerSize.width()) / 2;
@@ -149,24 +152,21 @@ QPoint CentredTopLeft(const QRect& workArea, const QSize& outerSize)
     return {workArea.left() + std::max(left, 0), workArea.top() + std::max(top, 0)};
 }
 
-void TfrmMain::closeEvent(QCloseEvent* event)
-{
+void TfrmMain::closeEvent(QCloseEvent* event) {
     AppClosing = -1;
+    emit closing();
     QWidget::closeEvent(event);
 }
 
-void TfrmMain::ShowWarning(const QString& text)
-{
+void TfrmMain::ShowWarning(const QString& text) {
     MessageBox::Show(this, MessageBox::Kind::Warning, text);
 }
 
-void TfrmMain::ShowInfo(const QString& text)
-{
+void TfrmMain::ShowInfo(const QString& text) {
     MessageBox::Show(this, MessageBox::Kind::Information, text);
 }
 
-bool TfrmMain::SelectFolder(QString& path)
-{
+bool TfrmMain::SelectFolder(QString& path) {
     const auto folder = FileDialog::PickFolder(this, GetLangText(LangKey::MSG_SELECT_FOLDER));
     if (!folder)
         return false;
@@ -174,15 +174,13 @@ bool TfrmMain::SelectFolder(QString& path)
     return true;
 }
 
-QString TfrmMain::PickFile(const QString& pattern)
-{
+QString TfrmMain::PickFile(const QString& pattern) {
     const QString filter = GetLangText(LangKey::MSG_ALL_FILES) + pattern;
     return FileDialog::PickFile(*OpenDlg, GetLangText(LangKey::MSG_SELECT_FILE), filter)
         .value_or(QString());
 }
 
-void TfrmMain::cmdSplitBrowseClick()
-{
+void TfrmMain::cmdSplitBrowseClick() {
     const QString file = PickFile(QStringLiteral(" (*)"));
     if (file.isEmpty())
         return;
@@ -190,15 +188,13 @@ void TfrmMain::cmdSplitBrowseClick()
     txtSplitDestination->setText(FolderPart(file));
 }
 
-void TfrmMain::cmdDestinationBrowseClick()
-{
+void TfrmMain::cmdDestinationBrowseClick() {
     QString folder;
     if (SelectFolder(folder))
         txtSplitDestination->setText(folder + QLatin1Char('/'));
 }
 
-void TfrmMain::cmdSplitClick()
-{
+void TfrmMain::cmdSplitClick() {
     if (cmdSplit->text() != GetLangText(LangKey::CMD_SPLIT)) {
         CancelSplit = true;
         ShowInfo(GetLangText(LangKey::MSG_SPLIT_CANCEL));
@@ -225,32 +221,80 @@ void TfrmMain::cmdSplitClick()
         cmdSplit->setText(GetLangText(LangKey::CMD_CANCEL));
 }
 
-void TfrmMain::cmdExitSplitClick()
-{
+void TfrmMain::Button1Click() {
+    if (!Button1->isEnabled())
+        return;
+    const QString file = PickFile(QStringLiteral(" (*)"));
+    if (!file.isEmpty())
+        CalculateFileChecksum(file);
+}
+
+void TfrmMain::CalculateFileChecksum(const QString& sFile) {
+    if (!Button1->isEnabled())
+        return;
+    DotCount = 0;
+    Timer1->start();
+    Button1->setEnabled(false);
+    txtMD5->clear();
+    txtFileChecksum->setText(sFile);
+    const QString result = RunChecksumWorker(sFile);
+    Timer1->stop();
+    if (!AppClosing)
+        txtMD5->setText(result);
+    Button1->setEnabled(true);
+}
+
+QString TfrmMain::RunChecksumWorker(const QString& file) {
+    // Shared with the worker, which may outlive this wait when the window closes first.
+    struct Run {
+        QString result;
+        QPointer<QEventLoop> wait;
+    };
+    QEventLoop wait;
+    const auto run = std::make_shared<Run>();
+    run->wait = &wait;
+    connect(this, &TfrmMain::closing, &wait, &QEventLoop::quit);
+    const auto ChecksumWorker = [run, file] {
+        const QString digest = ComputeFileMD5(file);
+        // The hand-over runs on the window thread, where `wait` lives and `result` is read.
+        QMetaObject::invokeMethod(qApp, [run, digest] {
+            run->result = digest;
+            if (run->wait)
+                run->wait->quit();
+        });
+    };
+    if (!StartWorkerThread(ChecksumWorker))
+        return {};
+    if (!AppClosing)
+        wait.exec();
+    return run->result;
+}
+
+void TfrmMain::Timer1Timer() {
+    DotCount = DotCount >= 4 ? 0 : DotCount + 1;
+    txtMD5->setText(QString(qsizetype(DotCount), QLatin1Char('.')));
+}
+
+void TfrmMain::cmdExitSplitClick() {
     TerminateApp();
 }
 
-void TfrmMain::imgFacebookLikeClick()
-{
+void TfrmMain::imgFacebookLikeClick() {
     OpenWebAddress(Links::Facebook);
 }
 
-void TfrmMain::imgTweetClick()
-{
+void TfrmMain::imgTweetClick() {
     OpenWebAddress(Links::Twitter);
 }
 
-void TfrmMain::imgDonateClick()
-{
+void TfrmMain::imgDonateClick() {
     OpenWebAddress(Links::Donate);
 }
 
-void TfrmMain::Label3Click()
-{
+void TfrmMain::Label3Click() {
     OpenWebAddress(Links::WebSite);
 }
 
-void TerminateApp()
-{
+void TerminateApp() {
     std::_Exit(0);
 }

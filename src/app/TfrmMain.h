@@ -1,14 +1,13 @@
 #pragma once
 
+#include "WindowJobView.h"
 #include "ui_TfrmMain.h"
 
-#include "WindowJobView.h"
-
 #include <QWidget>
-
 #include <optional>
 
 class QFileDialog;
+class QTimer;
 
 // The program's one window: the banner with its links, and the Splitter, Joiner, Checksum,
 // Language and About tabs.
@@ -19,6 +18,9 @@ public:
 
     // Puts the current language's captions, labels and hints on the window.
     void SetLanguage();
+    // Shows the MD5 of `sFile` in txtMD5, handling the window's events while it is computed.
+    // Returns once the result is shown or the window is closing; does nothing during a run.
+    void CalculateFileChecksum(const QString& sFile);
 
     void ShowWarning(const QString& text);
     void ShowInfo(const QString& text);
@@ -26,6 +28,7 @@ public:
     bool SelectFolder(QString& path);
 
     QFileDialog* OpenDlg;
+    QTimer* Timer1; // the checksum's busy dots
 
 public slots:
     void cmdSplitClick();
@@ -36,6 +39,12 @@ public slots:
     void imgTweetClick();
     void imgDonateClick();
     void Label3Click();
+    void Button1Click();
+    void Timer1Timer();
+
+signals:
+    // The window has been asked to close; a running checksum stops waiting.
+    void closing();
 
 protected:
     // The close box, the window menu and Alt+F4 all arrive here.
@@ -47,9 +56,11 @@ private:
     void SetUpLook();
     void ConnectHandlers();
     QString PickFile(const QString& filter);
+    QString RunChecksumWorker(const QString& file);
 
     std::optional<WindowJobView> splitView; // set up once the controls exist
     bool placed = false;
+    quint32 DotCount = 0;
 };
 
 // Ends the process at once with exit code 0, leaving running workers and their files as they are.

@@ -19,8 +19,7 @@ public:
     void ShowInfo(const QString& text) override;
 
 private:
-    template <typename Effect>
-    void OnWindowThread(Effect effect);
+    template <typename Effect> void OnWindowThread(Effect effect);
 
     QWidget& window;
     QProgressBar& progress;

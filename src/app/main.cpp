@@ -1,14 +1,12 @@
 #include "AppInfo.h"
 #include "ErrorBox.h"
-#include "SplitWorker.h"
 #include "TfrmMain.h"
 
 #include <QFontDatabase>
-
+#include <cstdio>
 #include <cstdlib>
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     PellacornApplication app(argc, argv);
     QApplication::setApplicationName(AppTitle);
     QApplication::setApplicationDisplayName(AppTitle);
@@ -20,9 +18,8 @@ int main(int argc, char* argv[])
     frmMain.show();
     const int code = app.exec();
 
-    // A worker may still wait on the window that is gone: end without waiting for it and
-    // without tearing down what it still uses.
-    if (SplitRunning)
-        std::_Exit(0);
-    return code;
+    // Workers are never waited for: one may still be copying, or waiting on the window that is
+    // gone. Nothing is saved at exit, so the process ends here without tearing down what they use.
+    std::fflush(nullptr);
+    std::_Exit(code);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <stdexcept>
 
 enum class SizeUnit : quint8 { KB = 1, MB = 2 };

@@ -4,8 +4,7 @@
 #include <system_error>
 #include <thread>
 
-int ProgressPercent(qint64 done, qint64 total)
-{
+int ProgressPercent(qint64 done, qint64 total) {
     return int(std::nearbyint(double(done) / (double(total) / 100.0)));
 }
 
@@ -13,13 +12,11 @@ namespace {
 ThreadStarter threadStarter;
 } // namespace
 
-void SetThreadStarter(ThreadStarter starter)
-{
+void SetThreadStarter(ThreadStarter starter) {
     threadStarter = std::move(starter);
 }
 
-bool StartWorkerThread(std::function<void()> body)
-{
+bool StartWorkerThread(std::function<void()> body) {
     if (threadStarter)
         return threadStarter(body);
     try {

@@ -1,7 +1,6 @@
 #include "LockedFile.h"
 
 #include <QFile>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -10,15 +9,20 @@
 #include <unistd.h>
 
 namespace {
-[[noreturn]] void Fail(const char* what, const QString& path)
-{
+[[noreturn]] void Fail(const char* what, const QString& path) {
     throw FileIoError(std::string(what) + " " + QFile::encodeName(path).toStdString() + ": " +
                       std::strerror(errno));
 }
 } // namespace
 
-std::optional<LockedFile> LockedFile::Open(const QString& path, int flags)
-{
+std::optional<FileIdentity> IdentityOf(const QString& path) {
+    struct stat info {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity{quint64(info.st_dev), quint64(info.st_ino)};
+}
+
+std::optional<LockedFile> LockedFile::Open(const QString& path, int flags) {
     if (path.isEmpty())
         return std::nullopt;
     int fd;
@@ -37,8 +41,7 @@ std::optional<LockedFile> LockedFile::Open(const QString& path, int flags)
     return file;
 }
 
-std::optional<LockedFile> LockedFile::OpenForReading(const QString& path)
-{
+std::optional<LockedFile> LockedFile::OpenForReading(const QString& path) {
     auto file = Open(path, O_RDONLY);
     struct stat info {};
     if (file && (::fstat(file->fd, &info) != 0 || S_ISDIR(info.st_mode)))
@@ -46,8 +49,7 @@ std::optional<LockedFile> LockedFile::OpenForReading(const QString& path)
     return file;
 }
 
-std::optional<LockedFile> LockedFile::CreateForWriting(const QString& path)
-{
+std::optional<LockedFile> LockedFile::CreateForWriting(const QString& path) {
     auto file = Open(path, O_WRONLY | O_CREAT);
     struct stat info {};
     if (!file || ::fstat(file->fd, &info) != 0)
@@ -60,12 +62,9 @@ std::optional<LockedFile> LockedFile::CreateForWriting(const QString& path)
 
 LockedFile::LockedFile(LockedFile&& other) noexcept
     : fd(std::exchange(other.fd, -1))
-    , path(std::move(other.path))
-{
-}
+    , path(std::move(other.path)) {}
 
-LockedFile& LockedFile::operator=(LockedFile&& other) noexcept
-{
+LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
     if (this != &other) {
         if (fd >= 0)
             ::close(fd);
@@ -75,22 +74,19 @@ LockedFile& LockedFile::operator=(LockedFile&& other) noexcept
     return *this;
 }
 
-LockedFile::~LockedFile()
-{
+LockedFile::~LockedFile() {
     if (fd >= 0)
         ::close(fd);
 }
 
-qint64 LockedFile::Size() const
-{
+qint64 LockedFile::Size() const {
     struct stat info {};
     if (::fstat(fd, &info) != 0)
         Fail("cannot read the size of", path);
     return info.st_size;
 }
 
-qint64 LockedFile::ReadAt(char* buffer, qint64 count, qint64 position) const
-{
+qint64 LockedFile::ReadAt(char* buffer, qint64 count, qint64 position) const {
     qint64 total = 0;
     while (total < count) {
         const ssize_t got = ::pread(fd, buffer + total, size_t(count - total), position + total);
@@ -105,8 +101,7 @@ qint64 LockedFile::ReadAt(char* buffer, qint64 count, qint64 position) const
     return total;
 }
 
-void LockedFile::WriteAt(const char* buffer, qint64 count, qint64 position) const
-{
+void LockedFile::WriteAt(const char* buffer, qint64 count, qint64 position) const {
     qint64 total = 0;
     while (total < count) {
         const ssize_t put = ::pwrite(fd, buffer + total, size_t(count - total), position + total);
@@ -120,8 +115,7 @@ void LockedFile::WriteAt(const char* buffer, qint64 count, qint64 position) cons
     }
 }
 
-void LockedFile::Close()
-{
+void LockedFile::Close() {
     const int closing = std::exchange(fd, -1);
     if (closing >= 0 && ::close(closing) != 0 && errno != EINTR)
         Fail("cannot close", path);

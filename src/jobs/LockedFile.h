@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 #include <stdexcept>
 
@@ -10,6 +9,16 @@ class FileIoError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Which file a path leads to: two paths with equal identities name one file, whatever their text.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file that `path` leads to, links followed. Nothing when there is none.
+std::optional<FileIdentity> IdentityOf(const QString& path);
 
 // A file that a job holds for itself: an exclusive advisory lock keeps other jobs, and other
 // copies of the program, from reading or writing it meanwhile.
@@ -36,7 +45,9 @@ public:
     void Close();
 
 private:
-    LockedFile(int fd, QString path) : fd(fd), path(std::move(path)) {}
+    LockedFile(int fd, QString path)
+        : fd(fd)
+        , path(std::move(path)) {}
     static std::optional<LockedFile> Open(const QString& path, int flags);
 
     int fd = -1;

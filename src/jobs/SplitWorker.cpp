@@ -17,8 +17,7 @@ constexpr int PieceCreateTries = 40;
 constexpr auto PieceCreatePause = std::chrono::milliseconds(50);
 
 // Nothing when the split was cancelled while waiting for the piece.
-std::optional<LockedFile> CreatePiece(const QString& path)
-{
+std::optional<LockedFile> CreatePiece(const QString& path) {
     for (int attempt = 1;; ++attempt) {
         if (auto piece = LockedFile::CreateForWriting(path))
             return piece;
@@ -30,8 +29,7 @@ std::optional<LockedFile> CreatePiece(const QString& path)
     }
 }
 
-void CopyIntoPieces(const TSplitJob& job, JobView& view)
-{
+void CopyIntoPieces(const TSplitJob& job, JobView& view) {
     auto source = LockedFile::OpenForReading(job.SourceFile);
     if (!source) {
         view.ShowWarning(GetLangText(LangKey::MSG_FILE_ERROR));
@@ -53,8 +51,8 @@ void CopyIntoPieces(const TSplitJob& job, JobView& view)
             break;
         qint64 written = 0;
         while (written < job.ChunkSize && !CancelSplit) {
-            const qint64 got =
-                source->ReadAt(buffer.data(), std::min(block, job.ChunkSize - written), done + written);
+            const qint64 got = source->ReadAt(
+                buffer.data(), std::min(block, job.ChunkSize - written), done + written);
             if (got == 0) {
                 if (done + written < size)
                     throw FileIoError("the source ended early: " + job.SourceFile.toStdString());
@@ -78,8 +76,7 @@ void CopyIntoPieces(const TSplitJob& job, JobView& view)
 
 } // namespace
 
-void SplitWorker(const TSplitJob& job, JobView& view)
-{
+void SplitWorker(const TSplitJob& job, JobView& view) {
     view.SetProgress(0);
     try {
         CopyIntoPieces(job, view);
@@ -92,8 +89,7 @@ void SplitWorker(const TSplitJob& job, JobView& view)
     SplitRunning = false;
 }
 
-bool StartSplitWorker(TSplitJob job, JobView& view)
-{
+bool StartSplitWorker(TSplitJob job, JobView& view) {
     SplitRunning = true;
     if (StartWorkerThread([job = std::move(job), &view] { SplitWorker(job, view); }))
         return true;

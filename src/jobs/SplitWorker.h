@@ -3,7 +3,6 @@
 #include "JobView.h"
 
 #include <QString>
-
 #include <atomic>
 
 struct TSplitJob {

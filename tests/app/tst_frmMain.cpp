@@ -23,8 +23,7 @@ struct Box {
 };
 QList<Box> boxes;
 
-QString Text(const LangKey::Text& text)
-{
+QString Text(const LangKey::Text& text) {
     return QString::fromUtf8(text.builtIn);
 }
 
@@ -47,8 +46,7 @@ class TestFrmMain : public QObject {
     QTemporaryDir dir;
     std::unique_ptr<TfrmMain> frm;
 
-    void PrepareSplit(const QByteArray& bytes, const QString& size, const QString& unit)
-    {
+    void PrepareSplit(const QByteArray& bytes, const QString& size, const QString& unit) {
         const QString source = dir.filePath("movie.avi");
         TestFiles::Write(source, bytes);
         FileDialog::SetNextFileName(source);
@@ -59,24 +57,22 @@ class TestFrmMain : public QObject {
     void WaitForSplitToEnd() { QTRY_VERIFY_WITH_TIMEOUT(!SplitRunning, 20000); }
 
 private slots:
-    void init()
-    {
+    void init() {
         boxes.clear();
-        MessageBox::SetAnswerer(
-            [](MessageBox::Kind kind, const QString& text) { boxes << Box{kind, text}; });
+        MessageBox::SetAnswerer([](MessageBox::Kind kind, const QString& text) {
+            boxes << Box{kind, text};
+        });
         frm = std::make_unique<TfrmMain>();
         frm->show();
         QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
     }
-    void cleanup()
-    {
+    void cleanup() {
         WaitForSplitToEnd();
         frm.reset();
         MessageBox::SetAnswerer({});
     }
 
-    void startsAsDesigned()
-    {
+    void startsAsDesigned() {
         QCOMPARE(frm->windowTitle(), QString("Pellacorn v1.6"));
         QCOMPARE(frm->size(), QSize(637, 371));
         QCOMPARE(frm->minimumSize(), frm->maximumSize());
@@ -100,27 +96,25 @@ private slots:
         QCOMPARE(frm->imgDonate->pixmap().size(), QSize(61, 23));
     }
 
-    void opensCentredAndNeverOffTheDesktop_data()
-    {
+    void opensCentredAndNeverOffTheDesktop_data() {
         QTest::addColumn<QRect>("workArea");
         QTest::addColumn<QSize>("outer");
         QTest::addColumn<QPoint>("topLeft");
-        QTest::newRow("roomy screen") << QRect(0, 0, 1280, 800) << QSize(645, 400) << QPoint(317, 200);
-        QTest::newRow("panel on the left") << QRect(40, 0, 1240, 800) << QSize(641, 401)
-                                           << QPoint(339, 199);
-        QTest::newRow("smaller than the window") << QRect(0, 0, 600, 300) << QSize(653, 400)
-                                                 << QPoint(0, 0);
+        QTest::newRow("roomy screen")
+            << QRect(0, 0, 1280, 800) << QSize(645, 400) << QPoint(317, 200);
+        QTest::newRow("panel on the left")
+            << QRect(40, 0, 1240, 800) << QSize(641, 401) << QPoint(339, 199);
+        QTest::newRow("smaller than the window")
+            << QRect(0, 0, 600, 300) << QSize(653, 400) << QPoint(0, 0);
     }
-    void opensCentredAndNeverOffTheDesktop()
-    {
+    void opensCentredAndNeverOffTheDesktop() {
         QFETCH(QRect, workArea);
         QFETCH(QSize, outer);
         QFETCH(QPoint, topLeft);
         QCOMPARE(CentredTopLeft(workArea, outer), topLeft);
     }
 
-    void linksOpenTheirAddresses()
-    {
+    void linksOpenTheirAddresses() {
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler("https", &catcher, "open");
         QTest::mouseClick(frm->imgFacebookLike, Qt::LeftButton);
@@ -136,8 +130,7 @@ private slots:
         QVERIFY(boxes.isEmpty());
     }
 
-    void pickersFillTheFields()
-    {
+    void pickersFillTheFields() {
         const QString file = dir.filePath("data.bin");
         TestFiles::Write(file, "x");
         FileDialog::SetNextFileName(file);
@@ -159,8 +152,7 @@ private slots:
         QCOMPARE(frm->txtSplitDestination->text(), dir.path() + "/sub/");
     }
 
-    void splitsThroughTheWindow()
-    {
+    void splitsThroughTheWindow() {
         const QByteArray bytes = TestFiles::Pattern(12000);
         PrepareSplit(bytes, "5", "KBs");
 
@@ -169,7 +161,8 @@ private slots:
         QTRY_COMPARE(frm->cmdSplit->text(), Text(LangKey::CMD_SPLIT));
         WaitForSplitToEnd();
 
-        QCOMPARE(boxes, (QList<Box>{Box{MessageBox::Kind::Information, Text(LangKey::MSG_SPLIT_SUCCESS)}}));
+        QCOMPARE(boxes, (QList<Box>{
+                            Box{MessageBox::Kind::Information, Text(LangKey::MSG_SPLIT_SUCCESS)}}));
         QCOMPARE(frm->SplitProgress->value(), 100);
         const QString source = frm->txtSourceFile->text();
         const QString dest = frm->txtSplitDestination->text();
@@ -178,8 +171,7 @@ private slots:
         QCOMPARE(TestFiles::Read(PieceFileName(dest, source, 3)), bytes.mid(10240));
     }
 
-    void badInputIsRefusedBeforeAnyWorker_data()
-    {
+    void badInputIsRefusedBeforeAnyWorker_data() {
         QTest::addColumn<bool>("withFile");
         QTest::addColumn<QString>("size");
         QTest::addColumn<int>("kind"); // -1: no box at all
@@ -189,13 +181,12 @@ private slots:
         QTest::newRow("no file, letters") << false << "abc" << -1 << "";
         QTest::newRow("letters") << true << "abc" << error << "'abc' is not a valid integer value";
         QTest::newRow("empty") << true << "" << error << "'' is not a valid integer value";
-        QTest::newRow("above 32 bits") << true << "2147483648" << error
-                                       << "'2147483648' is not a valid integer value";
+        QTest::newRow("above 32 bits")
+            << true << "2147483648" << error << "'2147483648' is not a valid integer value";
         QTest::newRow("zero") << true << "0" << warning << Text(LangKey::MSG_CHUNK_IS_ZERO);
         QTest::newRow("negative") << true << "-5" << warning << Text(LangKey::MSG_CHUNK_IS_ZERO);
     }
-    void badInputIsRefusedBeforeAnyWorker()
-    {
+    void badInputIsRefusedBeforeAnyWorker() {
         QFETCH(bool, withFile);
         QFETCH(QString, size);
         QFETCH(int, kind);
@@ -213,15 +204,15 @@ private slots:
             QCOMPARE(boxes.constFirst(), (Box{MessageBox::Kind(kind), message}));
     }
 
-    void cancelStopsTheSplitAndAStartWhileStoppingDoesNothing()
-    {
+    void cancelStopsTheSplitAndAStartWhileStoppingDoesNothing() {
         const QByteArray bytes = TestFiles::Pattern(1024 * 1024);
         PrepareSplit(bytes, "1", "KBs");
 
         // The worker waits for the window for each effect, so it cannot end between these clicks.
         QTest::mouseClick(frm->cmdSplit, Qt::LeftButton);
         QTest::mouseClick(frm->cmdSplit, Qt::LeftButton);
-        QCOMPARE(boxes, (QList<Box>{Box{MessageBox::Kind::Information, Text(LangKey::MSG_SPLIT_CANCEL)}}));
+        QCOMPARE(boxes,
+                 (QList<Box>{Box{MessageBox::Kind::Information, Text(LangKey::MSG_SPLIT_CANCEL)}}));
         QCOMPARE(frm->cmdSplit->text(), Text(LangKey::CMD_SPLIT));
         QTest::mouseClick(frm->cmdSplit, Qt::LeftButton);
         QVERIFY(CancelSplit);
@@ -235,8 +226,7 @@ private slots:
         QVERIFY(!QFile::exists(PieceFileName(dest, source, 1024)));
     }
 
-    void warningsAreRealMessageBoxesTitledWithTheApplication()
-    {
+    void warningsAreRealMessageBoxesTitledWithTheApplication() {
         MessageBox::SetAnswerer({});
         PrepareSplit("some bytes", "0", "MBs");
         QString title, text;
@@ -253,8 +243,7 @@ private slots:
         QCOMPARE(text, Text(LangKey::MSG_CHUNK_IS_ZERO));
     }
 
-    void exitDuringASplitEndsAtOnceKeepingThePiece()
-    {
+    void exitDuringASplitEndsAtOnceKeepingThePiece() {
         const QString source = dir.filePath("big.bin");
         const QByteArray head = TestFiles::Pattern(8 * 1024 * 1024);
         TestFiles::WriteSparse(source, 8LL << 30, {0}, head);
@@ -269,7 +258,8 @@ private slots:
         QCOMPARE(child.exitCode(), 0);
         const QString piece = PieceFileName(dir.path() + "/", source, 1);
         const qint64 written = QFileInfo(piece).size();
-        QVERIFY2(written >= 1024 * 1024 && written < (4LL << 30), qPrintable(QString::number(written)));
+        QVERIFY2(written >= 1024 * 1024 && written < (4LL << 30),
+                 qPrintable(QString::number(written)));
         QFile file(piece);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.read(head.size()), head.left(std::min<qint64>(written, head.size())));
@@ -277,8 +267,7 @@ private slots:
     }
 
     // Last: the close flag is never cleared.
-    void closeBoxSetsAppClosing()
-    {
+    void closeBoxSetsAppClosing() {
         QCOMPARE(AppClosing.load(), 0);
         frm->close();
         QCOMPARE(AppClosing.load(), -1);
@@ -287,8 +276,7 @@ private slots:
 
 // The child of exitDuringASplitEndsAtOnceKeepingThePiece: starts a long split of the given file,
 // then clicks Exit once the first piece has grown.
-static int ExitDuringSplit(const QString& source)
-{
+static int ExitDuringSplit(const QString& source) {
     MessageBox::SetAnswerer([](MessageBox::Kind, const QString&) {});
     TfrmMain frm;
     frm.show();
@@ -304,8 +292,7 @@ static int ExitDuringSplit(const QString& source)
     return 3; // not reached: Exit ends the process with 0
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsSet(ExitChildVariable))
         return ExitDuringSplit(qEnvironmentVariable(ExitChildVariable));

@@ -4,7 +4,6 @@
 
 #include <QMutex>
 #include <QStringList>
-
 #include <functional>
 
 // Records a worker's window effects in order, as "progress 40", "caption Split",
@@ -18,22 +17,19 @@ public:
     void ShowWarning(const QString& text) override { Record("warning " + text); }
     void ShowInfo(const QString& text) override { Record("info " + text); }
 
-    QStringList Effects() const
-    {
+    QStringList Effects() const {
         QMutexLocker lock(&mutex);
         return effects;
     }
     // The effects that are message boxes.
-    QStringList Messages() const
-    {
+    QStringList Messages() const {
         QStringList boxes;
         for (const QString& effect : Effects())
             if (effect.startsWith("warning ") || effect.startsWith("info "))
                 boxes << effect;
         return boxes;
     }
-    int LastProgress() const
-    {
+    int LastProgress() const {
         int last = -1;
         for (const QString& effect : Effects())
             if (effect.startsWith("progress "))
@@ -42,8 +38,7 @@ public:
     }
 
 private:
-    void Record(const QString& effect)
-    {
+    void Record(const QString& effect) {
         {
             QMutexLocker lock(&mutex);
             effects << effect;

@@ -6,8 +6,7 @@
 class TestChunkSize : public QObject {
     Q_OBJECT
 private slots:
-    void sizeToBytes_data()
-    {
+    void sizeToBytes_data() {
         QTest::addColumn<int>("unit");
         QTest::addColumn<qint32>("count");
         QTest::addColumn<qint64>("bytes");
@@ -17,16 +16,14 @@ private slots:
         QTest::newRow("smallest MBs") << int(SizeUnit::MB) << INT32_MIN << -2251799813685248LL;
         QTest::newRow("zero") << int(SizeUnit::KB) << 0 << 0LL;
     }
-    void sizeToBytes()
-    {
+    void sizeToBytes() {
         QFETCH(int, unit);
         QFETCH(qint32, count);
         QFETCH(qint64, bytes);
         QCOMPARE(SizeToBytes(SizeUnit(unit), count), bytes);
     }
 
-    void parseSizeCount_data()
-    {
+    void parseSizeCount_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");
         QTest::addColumn<qint32>("value");
@@ -44,8 +41,7 @@ private slots:
         QTest::newRow("decimal point") << "1.5" << false << 0;
         QTest::newRow("non-ASCII digits") << QString::fromUtf8("\u0661\u0662") << false << 0;
     }
-    void parseSizeCount()
-    {
+    void parseSizeCount() {
         QFETCH(QString, text);
         QFETCH(bool, valid);
         QFETCH(qint32, value);
@@ -62,8 +58,7 @@ private slots:
         }
     }
 
-    void progressRoundsHalfToEven_data()
-    {
+    void progressRoundsHalfToEven_data() {
         QTest::addColumn<qint64>("done");
         QTest::addColumn<qint64>("total");
         QTest::addColumn<int>("percent");
@@ -73,8 +68,7 @@ private slots:
         QTest::newRow("complete") << 8LL << 8LL << 100;
         QTest::newRow("beyond 4 GiB") << (3LL << 31) << (1LL << 33) << 75;
     }
-    void progressRoundsHalfToEven()
-    {
+    void progressRoundsHalfToEven() {
         QFETCH(qint64, done);
         QFETCH(qint64, total);
         QFETCH(int, percent);

@@ -5,24 +5,30 @@
 class TestPieceNames : public QObject {
     Q_OBJECT
 private slots:
-    void pieceFileName_data()
-    {
+    void pieceFileName_data() {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("source");
         QTest::addColumn<qint64>("n");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("first") << "/out/" << "/data/movie.avi" << 1LL << "/out/movie.avi.001";
-        QTest::newRow("ninth") << "/out/" << "/data/movie.avi" << 9LL << "/out/movie.avi.009";
-        QTest::newRow("tenth grows") << "/out/" << "/data/movie.avi" << 10LL << "/out/movie.avi.0010";
-        QTest::newRow("hundredth") << "/out/" << "/data/movie.avi" << 100LL << "/out/movie.avi.00100";
-        QTest::newRow("beyond 32 bits") << "/o/" << "/d/x" << 5000000000LL << "/o/x.005000000000";
-        QTest::newRow("folder without delimiter") << "/out" << "/data/movie.avi" << 1LL
-                                                  << "/outmovie.avi.001";
-        QTest::newRow("name without delimiter") << "/out/" << "movie.avi" << 2LL << "/out/movie.avi.002";
-        QTest::newRow("colon is part of the name") << "/out/" << "/d/a:b" << 1LL << "/out/a:b.001";
+        QTest::newRow("first") << "/out/"
+                               << "/data/movie.avi" << 1LL << "/out/movie.avi.001";
+        QTest::newRow("ninth") << "/out/"
+                               << "/data/movie.avi" << 9LL << "/out/movie.avi.009";
+        QTest::newRow("tenth grows") << "/out/"
+                                     << "/data/movie.avi" << 10LL << "/out/movie.avi.0010";
+        QTest::newRow("hundredth") << "/out/"
+                                   << "/data/movie.avi" << 100LL << "/out/movie.avi.00100";
+        QTest::newRow("beyond 32 bits") << "/o/"
+                                        << "/d/x" << 5000000000LL << "/o/x.005000000000";
+        QTest::newRow("folder without delimiter")
+            << "/out"
+            << "/data/movie.avi" << 1LL << "/outmovie.avi.001";
+        QTest::newRow("name without delimiter") << "/out/"
+                                                << "movie.avi" << 2LL << "/out/movie.avi.002";
+        QTest::newRow("colon is part of the name") << "/out/"
+                                                   << "/d/a:b" << 1LL << "/out/a:b.001";
     }
-    void pieceFileName()
-    {
+    void pieceFileName() {
         QFETCH(QString, folder);
         QFETCH(QString, source);
         QFETCH(qint64, n);
@@ -30,21 +36,33 @@ private slots:
         QCOMPARE(PieceFileName(folder, source, n), expected);
     }
 
-    void joinNames_data()
-    {
+    void joinNames_data() {
         QTest::addColumn<QString>("piece");
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("joined"); // into folder "/back/"
-        QTest::newRow("piece 1") << "/out/movie.avi.001" << "/out/movie.avi.00" << "/back/movie.avi";
-        QTest::newRow("piece 5") << "/out/x.005" << "/out/x.00" << "/back/x";
-        QTest::newRow("piece 10") << "/out/x.0010" << "/out/x.001" << "/back/x.";
-        QTest::newRow("outside the scheme") << "/out/report.txt" << "/out/report.tx" << "/back/report";
-        QTest::newRow("four characters") << "/out/a.bc" << "/out/a.b" << "/back/";
-        QTest::newRow("three characters") << "/out/abc" << "/out/ab" << "/back/abc";
-        QTest::newRow("empty") << "" << "" << "/back/";
+        QTest::newRow("piece 1") << "/out/movie.avi.001"
+                                 << "/out/movie.avi.00"
+                                 << "/back/movie.avi";
+        QTest::newRow("piece 5") << "/out/x.005"
+                                 << "/out/x.00"
+                                 << "/back/x";
+        QTest::newRow("piece 10") << "/out/x.0010"
+                                  << "/out/x.001"
+                                  << "/back/x.";
+        QTest::newRow("outside the scheme") << "/out/report.txt"
+                                            << "/out/report.tx"
+                                            << "/back/report";
+        QTest::newRow("four characters") << "/out/a.bc"
+                                         << "/out/a.b"
+                                         << "/back/";
+        QTest::newRow("three characters") << "/out/abc"
+                                          << "/out/ab"
+                                          << "/back/abc";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "/back/";
     }
-    void joinNames()
-    {
+    void joinNames() {
         QFETCH(QString, piece);
         QFETCH(QString, prefix);
         QFETCH(QString, joined);
@@ -52,8 +70,7 @@ private slots:
         QCOMPARE(JoinedFileName("/back/", piece), joined);
     }
 
-    void prefixRebuildsEveryPieceName()
-    {
+    void prefixRebuildsEveryPieceName() {
         const QString prefix = PiecePrefix(PieceFileName("/o/", "/d/f.bin", 1));
         for (qint64 k : {1, 9, 10, 123, 1000})
             QCOMPARE(prefix + QString::number(k), PieceFileName("/o/", "/d/f.bin", k));

@@ -7,7 +7,6 @@
 #include "TestFiles.h"
 
 #include <QtTest>
-
 #include <sys/file.h>
 
 namespace {
@@ -23,14 +22,12 @@ class TestSplitWorker : public QObject {
     QString source;
     QString dest;
 
-    void Split(RecordingView& view, qint64 chunkSize)
-    {
+    void Split(RecordingView& view, qint64 chunkSize) {
         CancelSplit = false;
         SplitWorker(TSplitJob{source, dest, chunkSize}, view);
     }
     QString Piece(qint64 n) const { return PieceFileName(dest, source, n); }
-    QByteArray JoinedPieces() const
-    {
+    QByteArray JoinedPieces() const {
         QByteArray all;
         for (qint64 n = 1; QFile::exists(Piece(n)); ++n)
             all += TestFiles::Read(Piece(n));
@@ -38,15 +35,13 @@ class TestSplitWorker : public QObject {
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         source = dir.filePath("source.bin");
         dest = dir.path() + "/out" + QString::number(QRandomGenerator::global()->generate()) + "/";
         QVERIFY(QDir().mkpath(dest));
     }
 
-    void splitsIntoExactSlices_data()
-    {
+    void splitsIntoExactSlices_data() {
         QTest::addColumn<qint64>("size");
         QTest::addColumn<qint64>("chunk");
         QTest::addColumn<int>("pieces");
@@ -58,8 +53,7 @@ private slots:
         QTest::newRow("two-byte file") << 2LL << 1LL << 2;
         QTest::newRow("into two-digit numbers") << 1234LL << 100LL << 13;
     }
-    void splitsIntoExactSlices()
-    {
+    void splitsIntoExactSlices() {
         QFETCH(qint64, size);
         QFETCH(qint64, chunk);
         QFETCH(int, pieces);
@@ -81,8 +75,7 @@ private slots:
         QVERIFY(!SplitRunning);
     }
 
-    void refusesWithoutWritingAPiece_data()
-    {
+    void refusesWithoutWritingAPiece_data() {
         QTest::addColumn<qint64>("size"); // -1: no source file
         QTest::addColumn<qint64>("chunk");
         QTest::addColumn<bool>("lockSource");
@@ -95,8 +88,7 @@ private slots:
         QTest::newRow("missing source") << -1LL << 1LL << false << notOpened;
         QTest::newRow("source held by another job") << 100LL << 10LL << true << notOpened;
     }
-    void refusesWithoutWritingAPiece()
-    {
+    void refusesWithoutWritingAPiece() {
         QFETCH(qint64, size);
         QFETCH(qint64, chunk);
         QFETCH(bool, lockSource);
@@ -117,8 +109,7 @@ private slots:
         QVERIFY(!QFile::exists(Piece(1)));
     }
 
-    void cancelKeepsAPrefixAndResetsProgress()
-    {
+    void cancelKeepsAPrefixAndResetsProgress() {
         const QByteArray bytes = TestFiles::Pattern(64 * 1024);
         TestFiles::Write(source, bytes);
 
@@ -137,15 +128,13 @@ private slots:
         QCOMPARE(view.Effects().constLast(), QString("progress 0"));
     }
 
-    void failuresEndInTheErrorMessage_data()
-    {
+    void failuresEndInTheErrorMessage_data() {
         QTest::addColumn<QString>("fault");
         QTest::newRow("piece name linked to /dev/full") << "devfull";
         QTest::newRow("destination folder gone") << "nofolder";
         QTest::newRow("source shrinks during the split") << "shrink";
     }
-    void failuresEndInTheErrorMessage()
-    {
+    void failuresEndInTheErrorMessage() {
         QFETCH(QString, fault);
         const QByteArray bytes = TestFiles::Pattern(40000);
         TestFiles::Write(source, bytes);
@@ -168,8 +157,7 @@ private slots:
             QCOMPARE(TestFiles::Read(Piece(1)), bytes.left(10000));
     }
 
-    void fullDiskEndsInTheErrorMessage()
-    {
+    void fullDiskEndsInTheErrorMessage() {
         const QString mountPoint = dir.filePath("tmpfs");
         QVERIFY(QDir().mkpath(mountPoint));
         TestFiles::Tmpfs tmpfs(mountPoint, 1024 * 1024);
@@ -188,8 +176,7 @@ private slots:
         QCOMPARE(partial, bytes.mid(512 * 1024, partial.size()));
     }
 
-    void splitsAcrossTheFourGiBBoundary()
-    {
+    void splitsAcrossTheFourGiBBoundary() {
         const qint64 fourGiB = 1LL << 32;
         const qint64 size = fourGiB + 5000;
         const qint64 chunk = fourGiB - 3000; // piece 2 starts just below 4 GiB
@@ -208,14 +195,15 @@ private slots:
             QFile piece(Piece(n));
             QVERIFY(piece.open(QIODevice::ReadOnly));
             QVERIFY(piece.seek(offset - (n - 1) * chunk));
-            QCOMPARE(piece.read(marker.size()), marker.left(n == 1 ? std::min<qint64>(marker.size(), chunk - offset) : marker.size()));
+            QCOMPARE(piece.read(marker.size()),
+                     marker.left(n == 1 ? std::min<qint64>(marker.size(), chunk - offset)
+                                        : marker.size()));
         }
         QFile::remove(Piece(1));
         QFile::remove(Piece(2));
     }
 
-    void threadThatCannotStartReportsTheError()
-    {
+    void threadThatCannotStartReportsTheError() {
         TestFiles::Write(source, TestFiles::Pattern(100));
         SetThreadStarter([](std::function<void()>&) { return false; });
         RecordingView view;

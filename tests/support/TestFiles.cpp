@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QtTest>
-
 #include <cerrno>
 #include <cstring>
 #include <sys/mount.h>
@@ -10,8 +9,7 @@
 
 namespace TestFiles {
 
-QByteArray Pattern(qint64 size, quint32 seed)
-{
+QByteArray Pattern(qint64 size, quint32 seed) {
     QByteArray bytes(size, Qt::Uninitialized);
     quint32 state = seed * 2654435761u + 1;
     for (qint64 i = 0; i < size; ++i) {
@@ -23,8 +21,7 @@ QByteArray Pattern(qint64 size, quint32 seed)
     return bytes;
 }
 
-void Write(const QString& path, const QByteArray& bytes)
-{
+void Write(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(bytes) != bytes.size()) {
@@ -32,8 +29,7 @@ void Write(const QString& path, const QByteArray& bytes)
     }
 }
 
-QByteArray Read(const QString& path)
-{
+QByteArray Read(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -41,8 +37,7 @@ QByteArray Read(const QString& path)
 }
 
 void WriteSparse(const QString& path, qint64 size, const QList<qint64>& markerOffsets,
-                 const QByteArray& marker)
-{
+                 const QByteArray& marker) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QVERIFY(file.resize(size));
@@ -52,8 +47,8 @@ void WriteSparse(const QString& path, qint64 size, const QList<qint64>& markerOf
     }
 }
 
-Tmpfs::Tmpfs(const QString& path, qint64 bytes) : path(path)
-{
+Tmpfs::Tmpfs(const QString& path, qint64 bytes)
+    : path(path) {
     if (geteuid() != 0) {
         why = "mounting a tmpfs needs root";
         return;
@@ -67,8 +62,7 @@ Tmpfs::Tmpfs(const QString& path, qint64 bytes) : path(path)
     mounted = true;
 }
 
-Tmpfs::~Tmpfs()
-{
+Tmpfs::~Tmpfs() {
     if (mounted)
         ::umount2(QFile::encodeName(path).constData(), MNT_DETACH);
 }
