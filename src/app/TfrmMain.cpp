@@ -9,9 +9,11 @@
 #include "FileDialog.h"
 #include "JobCommon.h"
 #include "LangText.h"
+#include "LanguageList.h"
 #include "MessageBox.h"
 #include "PieceNames.h"
 #include "SplitWorker.h"
+#include "uSaveReg.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,6 +22,7 @@
 #include <QFileDialog>
 #include <QPointer>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -105,11 +108,30 @@ void TfrmMain::ConnectHandlers() {
     bind(Label3, &ClickableLabel::clicked, &TfrmMain::Label3Click);
     bind(Button1, &QPushButton::clicked, &TfrmMain::Button1Click);
     bind(Timer1, &QTimer::timeout, &TfrmMain::Timer1Timer);
+    bind(cbLang, &QComboBox::currentIndexChanged, &TfrmMain::cbLangChange);
 }
 
-void TfrmMain::FormCreate() {
+void TfrmMain::FormCreate()
+{
     setWindowTitle(AppTitle + QStringLiteral(" v") + AppVersion);
     pgcMain->setCurrentIndex(0);
+
+    const QStringList languages = ListLanguageFiles(LanguageFolder());
+    {
+        const QSignalBlocker quiet(cbLang); // the choice is applied once, below
+        cbLang->addItems(languages);
+        const QString remembered =
+            RegValueExists(QStringLiteral("Lang")) ? RegLoadString(QStringLiteral("Lang")) : QString();
+        cbLang->setCurrentIndex(StartLanguageIndex(languages, remembered));
+    }
+    cbLangChange();
+}
+
+void TfrmMain::cbLangChange()
+{
+    const QString name = cbLang->currentText();
+    RegSaveString(QStringLiteral("Lang"), name);
+    SetLangFile(LanguageFilePath(name));
     SetLanguage();
 }
 

@@ -41,6 +41,7 @@ public slots:
     void Label3Click();
     void Button1Click();
     void Timer1Timer();
+    void cbLangChange();
 
 signals:
     // The window has been asked to close; a running checksum stops waiting.

@@ -47,7 +47,8 @@ inline constexpr Text MSG_SPLIT_ERROR{"MSG_SPLIT_ERROR",
                                       "An error occured in the splitting operation."};
 inline constexpr Text MSG_SPLIT_CANCEL{"MSG_SPLIT_CANCEL", "Splitting was cancelled successfully."};
 inline constexpr Text MSG_JOIN_SUCCESS{"MSG_JOIN_SUCCESS", "Files joined successfully."};
-inline constexpr Text MSG_JOIN_ERROR{"MSG_JOIN_ERROR", "An error occured in the joining operation."};
+inline constexpr Text MSG_JOIN_ERROR{"MSG_JOIN_ERROR",
+                                     "An error occured in the joining operation."};
 inline constexpr Text MSG_JOIN_CANCEL{"MSG_JOIN_CANCEL", "Joining was cancelled successfully."};
 inline constexpr Text MSG_SELECT_FOLDER{"MSG_SELECT_FOLDER", "Select a folder..."};
 inline constexpr Text MSG_SELECT_FILE{"MSG_SELECT_FILE", "Select a file..."};

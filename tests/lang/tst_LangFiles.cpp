@@ -1,0 +1,59 @@
+#include "IniReader.h"
+#include "LangKeys.h"
+#include "LanguageList.h"
+#include "TestFiles.h"
+
+#include <QtTest>
+
+// The language files that ship with the program.
+class TestLangFiles : public QObject {
+    Q_OBJECT
+private:
+    const QString folder = QStringLiteral(PELLACORN_LANGS_DIR "/");
+
+private slots:
+    void theLanguagesShipped() {
+        const QStringList names = ListLanguageFiles(folder);
+        for (const char* name : {"English", "Deutsch", "Español", "Français", "Italiano",
+                                 "Português", "Русский", "简体中文"}) {
+            QVERIFY2(names.contains(QString::fromUtf8(name)), name);
+        }
+    }
+
+    void everyKeyTranslated_data() {
+        QTest::addColumn<QString>("name");
+        for (const QString& name : ListLanguageFiles(folder))
+            QTest::newRow(name.toUtf8().constData()) << name;
+    }
+    void everyKeyTranslated() {
+        QFETCH(QString, name);
+        const QByteArray contents = TestFiles::Read(folder + name + ".ini");
+        QVERIFY(QUtf8StringView(contents).isValidUtf8());
+        const auto text = [&contents](const LangKey::Text& key) {
+            return FindIniText(contents, u"Language", QString::fromUtf8(key.key));
+        };
+
+        for (const LangKey::Text& key : LangKey::All) {
+            const std::optional<QString> translated = text(key);
+            QVERIFY2(translated && !translated->trimmed().isEmpty(), key.key);
+            if (name == "English")
+                QCOMPARE(*translated, QString::fromUtf8(key.builtIn));
+        }
+        // Exactly one entry a key: a misspelt key would add one and leave its own untranslated.
+        const QList<QByteArray> lines = contents.split('\n');
+        QCOMPARE(std::count_if(lines.begin(), lines.end(),
+                               [](const QByteArray& line) {
+                                   return line.contains('=') && !line.startsWith(';');
+                               }),
+                 qsizetype(LangKey::All.size()));
+
+        // The buttons compare their caption with the idle text.
+        QCOMPARE(text(LangKey::SplitButton), text(LangKey::CMD_SPLIT));
+        QCOMPARE(text(LangKey::JoinButton), text(LangKey::CMD_JOIN));
+        QVERIFY(text(LangKey::MSG_SELECT_FOLDER)->endsWith("..."));
+        QVERIFY(text(LangKey::MSG_SELECT_FILE)->endsWith("..."));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLangFiles)
+#include "tst_LangFiles.moc"
