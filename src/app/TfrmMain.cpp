@@ -8,6 +8,7 @@
 #include "ExistingPath.h"
 #include "FileDialog.h"
 #include "JobCommon.h"
+#include "JoinWorker.h"
 #include "LangText.h"
 #include "LanguageList.h"
 #include "MessageBox.h"
@@ -111,8 +112,7 @@ void TfrmMain::ConnectHandlers() {
     bind(cbLang, &QComboBox::currentIndexChanged, &TfrmMain::cbLangChange);
 }
 
-void TfrmMain::FormCreate()
-{
+void TfrmMain::FormCreate() {
     setWindowTitle(AppTitle + QStringLiteral(" v") + AppVersion);
     pgcMain->setCurrentIndex(0);
 
@@ -120,15 +120,16 @@ void TfrmMain::FormCreate()
     {
         const QSignalBlocker quiet(cbLang); // the choice is applied once, below
         cbLang->addItems(languages);
-        const QString remembered =
-            RegValueExists(QStringLiteral("Lang")) ? RegLoadString(QStringLiteral("Lang")) : QString();
+        cbLang->setCurrentIndex(-1); // adding to an empty list would select its first entry
+        const QString remembered = RegValueExists(QStringLiteral("Lang"))
+                                       ? RegLoadString(QStringLiteral("Lang"))
+                                       : QString();
         cbLang->setCurrentIndex(StartLanguageIndex(languages, remembered));
     }
     cbLangChange();
 }
 
-void TfrmMain::cbLangChange()
-{
+void TfrmMain::cbLangChange() {
     const QString name = cbLang->currentText();
     RegSaveString(QStringLiteral("Lang"), name);
     SetLangFile(LanguageFilePath(name));
@@ -152,6 +153,13 @@ void TfrmMain::SetLanguage() {
     cmdSplit->setText(SplitRunning && !CancelSplit ? GetLangText(LangKey::CMD_CANCEL)
                                                    : GetLangText(LangKey::SplitButton));
     cmdExitSplit->setText(GetLangText(LangKey::ExitSplitButton));
+    txtJoinPathLabel->setText(GetLangText(LangKey::JoinPathLabel));
+    txtJoinDestinationLabel->setText(GetLangText(LangKey::JoinDestinationLabel));
+    cmdJoin->setText(JoinRunning && !CancelJoin ? GetLangText(LangKey::CMD_CANCEL)
+                                                : GetLangText(LangKey::JoinButton));
+    cmdExitJoin->setText(GetLangText(LangKey::ExitJoinButton));
+    txtFileChecksumLabel->setText(GetLangText(LangKey::FileChecksumLabel));
+    txtMD5Label->setText(GetLangText(LangKey::Md5Label));
     imgFacebookLike->setToolTip(GetLangText(LangKey::FacebookHint));
     imgTweet->setToolTip(GetLangText(LangKey::TweetHint));
     imgDonate->setToolTip(GetLangText(LangKey::DonateHint));
