@@ -55,6 +55,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     Q_INIT_RESOURCE(images);
     setupUi(this);
     splitView.emplace(*this, *SplitProgress, *cmdSplit);
+    joinView.emplace(*this, *JoinProgress, *cmdJoin);
     SetUpLook();
     ConnectHandlers();
     RunGuarded([this] { FormCreate(); });
@@ -103,6 +104,10 @@ void TfrmMain::ConnectHandlers() {
     bind(cmdExitSplit, &QPushButton::clicked, &TfrmMain::cmdExitSplitClick);
     bind(cmdSplitBrowse, &QPushButton::clicked, &TfrmMain::cmdSplitBrowseClick);
     bind(cmdDestinationBrowse, &QPushButton::clicked, &TfrmMain::cmdDestinationBrowseClick);
+    bind(cmdJoin, &QPushButton::clicked, &TfrmMain::cmdJoinClick);
+    bind(cmdExitJoin, &QPushButton::clicked, &TfrmMain::cmdExitJoinClick);
+    bind(cmdBrowseJoin, &QPushButton::clicked, &TfrmMain::cmdBrowseJoinClick);
+    bind(cmdBrowseJoinFolder, &QPushButton::clicked, &TfrmMain::cmdBrowseJoinFolderClick);
     bind(imgFacebookLike, &ClickableLabel::clicked, &TfrmMain::imgFacebookLikeClick);
     bind(imgTweet, &ClickableLabel::clicked, &TfrmMain::imgTweetClick);
     bind(imgDonate, &ClickableLabel::clicked, &TfrmMain::imgDonateClick);
@@ -210,28 +215,50 @@ QString TfrmMain::PickFile(const QString& pattern) {
         .value_or(QString());
 }
 
-void TfrmMain::cmdSplitBrowseClick() {
-    const QString file = PickFile(QStringLiteral(" (*)"));
-    if (file.isEmpty())
+void TfrmMain::PickFileAndFolder(const QString& filter, QLineEdit* file, QLineEdit* destination) {
+    const QString chosen = PickFile(filter);
+    if (chosen.isEmpty())
         return;
-    txtSourceFile->setText(file);
-    txtSplitDestination->setText(FolderPart(file));
+    file->setText(chosen);
+    destination->setText(FolderPart(chosen));
+}
+
+void TfrmMain::PickDestination(QLineEdit* destination) {
+    QString folder;
+    if (SelectFolder(folder))
+        destination->setText(folder + QLatin1Char('/'));
+}
+
+void TfrmMain::cmdSplitBrowseClick() {
+    PickFileAndFolder(QStringLiteral(" (*)"), txtSourceFile, txtSplitDestination);
 }
 
 void TfrmMain::cmdDestinationBrowseClick() {
-    QString folder;
-    if (SelectFolder(folder))
-        txtSplitDestination->setText(folder + QLatin1Char('/'));
+    PickDestination(txtSplitDestination);
+}
+
+void TfrmMain::cmdBrowseJoinClick() {
+    PickFileAndFolder(QStringLiteral(" (*.001)"), txtJoinPath, txtJoinDestination);
+}
+
+void TfrmMain::cmdBrowseJoinFolderClick() {
+    PickDestination(txtJoinDestination);
+}
+
+bool TfrmMain::CancelJobUnlessIdle(QPushButton* button, std::atomic<bool>& cancel,
+                                   const LangKey::Text& idle, const LangKey::Text& cancelled) {
+    if (button->text() == GetLangText(idle))
+        return false;
+    cancel = true;
+    ShowInfo(GetLangText(cancelled));
+    button->setText(GetLangText(idle));
+    QThread::msleep(10);
+    return true;
 }
 
 void TfrmMain::cmdSplitClick() {
-    if (cmdSplit->text() != GetLangText(LangKey::CMD_SPLIT)) {
-        CancelSplit = true;
-        ShowInfo(GetLangText(LangKey::MSG_SPLIT_CANCEL));
-        cmdSplit->setText(GetLangText(LangKey::CMD_SPLIT));
-        QThread::msleep(10);
+    if (CancelJobUnlessIdle(cmdSplit, CancelSplit, LangKey::CMD_SPLIT, LangKey::MSG_SPLIT_CANCEL))
         return;
-    }
     // The previous split has not ended yet: a second one would share its cancel flag.
     if (SplitRunning)
         return;
@@ -303,6 +330,25 @@ QString TfrmMain::RunChecksumWorker(const QString& file) {
 void TfrmMain::Timer1Timer() {
     DotCount = DotCount >= 4 ? 0 : DotCount + 1;
     txtMD5->setText(QString(qsizetype(DotCount), QLatin1Char('.')));
+}
+
+void TfrmMain::cmdJoinClick() {
+    if (CancelJobUnlessIdle(cmdJoin, CancelJoin, LangKey::CMD_JOIN, LangKey::MSG_JOIN_CANCEL))
+        return;
+    // The previous join has not ended yet: a second one would share its cancel flag.
+    if (JoinRunning)
+        return;
+    CancelJoin = false;
+    if (!IsExistingFile(txtJoinPath->text()) || !IsExistingFolder(txtJoinDestination->text()))
+        return;
+    TJoinJob job{TrimControlAndBlanks(txtJoinPath->text()),
+                 TrimControlAndBlanks(txtJoinDestination->text())};
+    if (StartJoinWorker(std::move(job), *joinView))
+        cmdJoin->setText(GetLangText(LangKey::CMD_CANCEL));
+}
+
+void TfrmMain::cmdExitJoinClick() {
+    TerminateApp();
 }
 
 void TfrmMain::cmdExitSplitClick() {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "LangKeys.h"
 #include "WindowJobView.h"
 #include "ui_TfrmMain.h"
 
 #include <QWidget>
+#include <atomic>
 #include <optional>
 
 class QFileDialog;
@@ -35,6 +37,10 @@ public slots:
     void cmdExitSplitClick();
     void cmdSplitBrowseClick();
     void cmdDestinationBrowseClick();
+    void cmdJoinClick();
+    void cmdExitJoinClick();
+    void cmdBrowseJoinClick();
+    void cmdBrowseJoinFolderClick();
     void imgFacebookLikeClick();
     void imgTweetClick();
     void imgDonateClick();
@@ -57,9 +63,17 @@ private:
     void SetUpLook();
     void ConnectHandlers();
     QString PickFile(const QString& filter);
+    // Fills a file field and its destination field, the file's own folder, from the picker.
+    void PickFileAndFolder(const QString& filter, QLineEdit* file, QLineEdit* destination);
+    void PickDestination(QLineEdit* destination);
+    // A click on a job's button cancels its job unless the button shows the idle text.
+    bool CancelJobUnlessIdle(QPushButton* button, std::atomic<bool>& cancel,
+                             const LangKey::Text& idle, const LangKey::Text& cancelled);
     QString RunChecksumWorker(const QString& file);
 
-    std::optional<WindowJobView> splitView; // set up once the controls exist
+    // Set up once the controls exist.
+    std::optional<WindowJobView> splitView;
+    std::optional<WindowJobView> joinView;
     bool placed = false;
     quint32 DotCount = 0;
 };
