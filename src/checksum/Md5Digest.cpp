@@ -1,0 +1,42 @@
+#include "Md5Digest.h"
+
+#include <QByteArray>
+#include <openssl/evp.h>
+
+Md5Digest::Md5Digest()
+    : context(EVP_MD_CTX_new()) {}
+
+Md5Digest::~Md5Digest() {
+    EVP_MD_CTX_free(context);
+}
+
+bool Md5Digest::Init() {
+    started = context != nullptr && EVP_DigestInit_ex(context, EVP_md5(), nullptr) == 1;
+    return started;
+}
+
+bool Md5Digest::Update(const void* bytes, size_t count) {
+    if (!started)
+        return false;
+    started = EVP_DigestUpdate(context, bytes, count) == 1;
+    return started;
+}
+
+std::optional<Md5Digest::Bytes> Md5Digest::Final() {
+    if (!started)
+        return std::nullopt;
+    started = false;
+    Bytes digest;
+    unsigned int length = 0;
+    const bool finished =
+        EVP_DigestFinal_ex(context, digest.data(), &length) == 1 && length == digest.size();
+    EVP_MD_CTX_reset(context);
+    if (!finished)
+        return std::nullopt;
+    return digest;
+}
+
+QString DigestToHex(const Md5Digest::Bytes& digest) {
+    const QByteArray bytes(reinterpret_cast<const char*>(digest.data()), qsizetype(digest.size()));
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <openssl/types.h>
+#include <optional>
+
+// Incremental MD5 over OpenSSL's EVP interface: Init, any number of Updates, Final.
+class Md5Digest {
+public:
+    using Bytes = std::array<std::uint8_t, 16>;
+
+    Md5Digest();
+    ~Md5Digest();
+    Md5Digest(const Md5Digest&) = delete;
+    Md5Digest& operator=(const Md5Digest&) = delete;
+
+    // Starts a new digest, dropping any unfinished one.
+    bool Init();
+    // Adds bytes to the digest started by Init; false when there is none or OpenSSL fails.
+    bool Update(const void* bytes, size_t count);
+    // The digest in RFC 1321 output order; afterwards the object waits for the next Init.
+    std::optional<Bytes> Final();
+
+private:
+    EVP_MD_CTX* context;
+    bool started = false;
+};
+
+// 32 upper-case hex digits, two for each byte, no separators.
+QString DigestToHex(const Md5Digest::Bytes& digest);

@@ -1,0 +1,262 @@
+#include "AppClosing.h"
+#include "ComputeFileMD5.h"
+#include "Md5Digest.h"
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/file.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr qint64 MiB = 1024 * 1024;
+constexpr qint64 GiB = 1024 * MiB;
+
+QString Md5sumOf(const QString& path) {
+    QProcess md5sum;
+    md5sum.start("md5sum", {"--", path});
+    if (!md5sum.waitForFinished(-1) || md5sum.exitCode() != 0)
+        return {};
+    return QString::fromLatin1(md5sum.readAllStandardOutput().left(32)).toUpper();
+}
+
+QString Md5Of(const QByteArray& bytes) {
+    Md5Digest digest;
+    if (!digest.Init() || !digest.Update(bytes.constData(), size_t(bytes.size())))
+        return {};
+    const std::optional<Md5Digest::Bytes> result = digest.Final();
+    return result ? DigestToHex(*result) : QString();
+}
+
+// Capabilities belong to a thread, so a thread without the two that bypass permission bits
+// opens files as an ordinary user would, even when the tests run as root.
+QString ComputeWithoutAccessOverride(const QString& path, bool* dropped) {
+    QString result;
+    std::thread([&] {
+        __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+        *dropped = syscall(SYS_capget, &header, data) == 0;
+        data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        *dropped = *dropped && syscall(SYS_capset, &header, data) == 0;
+        result = ComputeFileMD5(path);
+    }).join();
+    return result;
+}
+
+// State for the view hooks below, which are plain functions.
+thread_local QString hookedFile;
+thread_local qint64 hookedOffset = 0;
+thread_local qint64 truncateTo = 0;
+thread_local int hookCalls = 0;
+
+void TruncateAtHookedOffset(qint64 viewOffset) {
+    ++hookCalls;
+    if (viewOffset == hookedOffset)
+        QFile::resize(hookedFile, truncateTo);
+}
+
+void StartClosingAtHookedOffset(qint64 viewOffset) {
+    ++hookCalls;
+    if (viewOffset == hookedOffset)
+        AppClosing = -1;
+}
+
+} // namespace
+
+enum class Obstacle { Missing, Empty, Folder, Unreadable, LockedBySplit, Closing };
+Q_DECLARE_METATYPE(Obstacle)
+
+class TestComputeFileMD5 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void matchesMd5sum_data();
+    void matchesMd5sum();
+    void noDigest_data();
+    void noDigest();
+    void interruptedHash_data();
+    void interruptedHash();
+    void concurrentFaultsStayInTheirThread();
+
+private:
+    QTemporaryDir dir;
+};
+
+void TestComputeFileMD5::matchesMd5sum_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("sparse");
+
+    QTest::newRow("1 byte") << qint64(1) << false;
+    QTest::newRow("exactly one view") << MiB << false;
+    QTest::newRow("one view and a byte") << MiB + 1 << false;
+    QTest::newRow("several views") << 5 * MiB + 17 << false;
+    QTest::newRow("sparse, above 4 GiB") << 4 * GiB + 3 << true;
+}
+
+void TestComputeFileMD5::matchesMd5sum() {
+    QFETCH(qint64, size);
+    QFETCH(bool, sparse);
+
+    const QString path = dir.filePath("whole.bin");
+    if (sparse) {
+        // Markers across a view boundary, just below 4 GiB and across 4 GiB up to the end, so
+        // sizes or offsets cut to 32 bits change the digest.
+        const QByteArray marker = "MARK";
+        TestFiles::WriteSparse(path, size, {MiB - 2, 4 * GiB - 5, size - marker.size()}, marker);
+    } else {
+        TestFiles::Write(path, TestFiles::Pattern(size, quint32(size)));
+    }
+    const QString expected = Md5sumOf(path);
+    QCOMPARE(expected.size(), 32);
+    QCOMPARE(ComputeFileMD5(path), expected);
+    QFile::remove(path);
+}
+
+void TestComputeFileMD5::noDigest_data() {
+    QTest::addColumn<Obstacle>("obstacle");
+
+    QTest::newRow("missing file") << Obstacle::Missing;
+    QTest::newRow("zero-byte file") << Obstacle::Empty;
+    QTest::newRow("folder") << Obstacle::Folder;
+    QTest::newRow("no read access") << Obstacle::Unreadable;
+    QTest::newRow("held by a split") << Obstacle::LockedBySplit;
+    QTest::newRow("program closing") << Obstacle::Closing;
+}
+
+void TestComputeFileMD5::noDigest() {
+    QFETCH(Obstacle, obstacle);
+
+    const QString path = dir.filePath("obstacle");
+    const QByteArray content = "some bytes";
+    switch (obstacle) {
+    case Obstacle::Missing:
+        QVERIFY(ComputeFileMD5(path).isEmpty());
+        break;
+    case Obstacle::Empty:
+        TestFiles::Write(path, {});
+        QVERIFY(ComputeFileMD5(path).isEmpty());
+        break;
+    case Obstacle::Folder:
+        QVERIFY(QDir(dir.path()).mkdir("obstacle"));
+        QVERIFY(ComputeFileMD5(path).isEmpty());
+        QVERIFY(QDir(path).removeRecursively());
+        break;
+    case Obstacle::Unreadable: {
+        TestFiles::Write(path, content);
+        QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+        bool dropped = false;
+        QVERIFY(ComputeWithoutAccessOverride(path, &dropped).isEmpty());
+        QVERIFY(dropped);
+        break;
+    }
+    case Obstacle::LockedBySplit: {
+        TestFiles::Write(path, content);
+        // A separate open file description, as a split running in this process would have.
+        const int splitFd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(splitFd >= 0);
+        QVERIFY(::flock(splitFd, LOCK_EX) == 0);
+        const QString whileLocked = ComputeFileMD5(path);
+        ::close(splitFd);
+        QVERIFY(whileLocked.isEmpty());
+        QCOMPARE(ComputeFileMD5(path), Md5Of(content));
+        break;
+    }
+    case Obstacle::Closing:
+        TestFiles::Write(path, content);
+        AppClosing = -1;
+        QVERIFY(ComputeFileMD5(path).isEmpty());
+        AppClosing = 0;
+        QCOMPARE(ComputeFileMD5(path), Md5Of(content));
+        break;
+    }
+    QFile::remove(path);
+}
+
+enum class Interruption { TruncatedToNothing, TruncatedInsideView, ProgramClosing };
+Q_DECLARE_METATYPE(Interruption)
+
+void TestComputeFileMD5::interruptedHash_data() {
+    QTest::addColumn<Interruption>("interruption");
+
+    QTest::newRow("truncated to nothing") << Interruption::TruncatedToNothing;
+    QTest::newRow("truncated inside the view") << Interruption::TruncatedInsideView;
+    QTest::newRow("program starts closing") << Interruption::ProgramClosing;
+}
+
+// The hook changes the file or the flag after the view at 2 MiB is mapped and before it is
+// read; truncation then makes reading that view raise SIGBUS.
+void TestComputeFileMD5::interruptedHash() {
+    QFETCH(Interruption, interruption);
+
+    const QString path = dir.filePath("interrupted.bin");
+    const QByteArray content = TestFiles::Pattern(5 * MiB, 7);
+    hookedFile = path;
+    hookedOffset = 2 * MiB;
+    truncateTo = interruption == Interruption::TruncatedInsideView ? 2 * MiB + 3 * 4096 + 5 : 0;
+    SetViewMappedHookForTesting(interruption == Interruption::ProgramClosing
+                                    ? StartClosingAtHookedOffset
+                                    : TruncateAtHookedOffset);
+    // Twice, as the first caught fault must leave the next one catchable too.
+    for (int round = 0; round < 2; ++round) {
+        TestFiles::Write(path, content);
+        hookCalls = 0;
+        const QString result = ComputeFileMD5(path);
+        AppClosing = 0;
+        QVERIFY(result.isEmpty());
+        QCOMPARE(hookCalls, 3);
+    }
+    SetViewMappedHookForTesting(nullptr);
+
+    TestFiles::Write(path, content);
+    QCOMPARE(ComputeFileMD5(path), Md5Of(content));
+    QFile::remove(path);
+}
+
+// Faulting threads and clean ones hash side by side; each fault must land in its own thread.
+void TestComputeFileMD5::concurrentFaultsStayInTheirThread() {
+    constexpr int ThreadCount = 4;
+    constexpr int Rounds = 5;
+    const QByteArray content = TestFiles::Pattern(8 * MiB, 11);
+    const QString expected = Md5Of(content);
+
+    std::vector<QStringList> results(ThreadCount);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < ThreadCount; ++t) {
+        const QString path = dir.filePath(QString("concurrent%1.bin").arg(t));
+        const bool faulting = t % 2 == 1;
+        threads.emplace_back([&, t, path, faulting] {
+            hookedFile = path;
+            hookedOffset = 3 * MiB;
+            // Only the last page of the view goes, so the fault comes after a long armed read.
+            truncateTo = hookedOffset + MiB - 4096;
+            if (faulting)
+                SetViewMappedHookForTesting(TruncateAtHookedOffset);
+            for (int round = 0; round < Rounds; ++round) {
+                QFile file(path);
+                if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    file.write(content);
+                file.close();
+                results[t].push_back(ComputeFileMD5(path));
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    for (int t = 0; t < ThreadCount; ++t) {
+        const QString wanted = t % 2 == 1 ? QString() : expected;
+        QCOMPARE(results[t], QStringList(Rounds, wanted));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestComputeFileMD5)
+#include "tst_ComputeFileMD5.moc"
