@@ -19,8 +19,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QMimeData>
 #include <QPointer>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -121,6 +124,12 @@ void TfrmMain::FormCreate() {
     setWindowTitle(AppTitle + QStringLiteral(" v") + AppVersion);
     pgcMain->setCurrentIndex(0);
 
+    // Only the window takes drops: a file dropped onto any control arrives here, and no edit
+    // takes the dropped text for itself.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->setAcceptDrops(false);
+    setAcceptDrops(true);
+
     const QStringList languages = ListLanguageFiles(LanguageFolder());
     {
         const QSignalBlocker quiet(cbLang); // the choice is applied once, below
@@ -191,6 +200,36 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     AppClosing = -1;
     emit closing();
     QWidget::closeEvent(event);
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* event) {
+    event->acceptProposedAction();
+    AcceptDroppedFiles(*event->mimeData());
+}
+
+void TfrmMain::AcceptDroppedFiles(const QMimeData& drop) {
+    const QList<QUrl> items = drop.urls();
+    if (items.size() != 1 || !items.constFirst().isLocalFile())
+        return;
+    // The path as dropped: a link is not followed, though it counts by what it leads to.
+    const QString path = items.constFirst().toLocalFile().left(1023);
+    if (!IsExistingFile(path))
+        return;
+    QWidget* const tab = pgcMain->currentWidget();
+    if (tab == TabSheet1 && cmdSplit->isEnabled()) {
+        txtSourceFile->setText(path);
+    } else if (tab == TabSheet2 && cmdJoin->isEnabled()) {
+        txtJoinPath->setText(path);
+    } else if (tab == TabSheet4 && Button1->isEnabled()) {
+        txtFileChecksum->setText(path);
+        // Started once the drop is over, so the program the file came from is not kept waiting.
+        QTimer::singleShot(0, this, [this, path] { CalculateFileChecksum(path); });
+    }
 }
 
 void TfrmMain::ShowWarning(const QString& text) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QFileDialog;
+class QMimeData;
 class QTimer;
 
 // The program's one window: the banner with its links, and the Splitter, Joiner, Checksum,
@@ -57,9 +58,13 @@ protected:
     // The close box, the window menu and Alt+F4 all arrive here.
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void FormCreate();
+    // One dropped file fills the file field of the tab on show.
+    void AcceptDroppedFiles(const QMimeData& drop);
     void SetUpLook();
     void ConnectHandlers();
     QString PickFile(const QString& filter);

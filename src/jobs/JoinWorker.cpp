@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <array>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -55,7 +56,7 @@ void JoinPieces(const TJoinJob& job, JobView& view) {
         return;
     const QString prefix = PiecePrefix(job.PiecePath);
     const QString target = JoinedFileName(job.DestFolder, job.PiecePath);
-    if (false) {
+    if (TargetIsReadByTheJoin(target, job, prefix)) {
         view.ShowWarning(GetLangText(LangKey::MSG_JOIN_ERROR));
         return;
     }
@@ -64,9 +65,7 @@ void JoinPieces(const TJoinJob& job, JobView& view) {
         return;
 
     const std::vector<qint64> sizes = MeasureSet(prefix);
-    qint64 total = 0;
-    for (qint64 size : sizes)
-        total += size;
+    const qint64 total = std::accumulate(sizes.begin(), sizes.end(), qint64(0));
 
     // Only the measured set is copied, and only as measured: a piece that came, went or changed
     // size in between would make the joined file differ from what the progress and the success
