@@ -13,6 +13,8 @@ packages=(
     xvfb xauth xdotool imagemagick
     # benchmarks compare against these
     coreutils time
+    # the Debian package and its checks
+    dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()

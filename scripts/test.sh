@@ -1,19 +1,30 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Pellacorn and runs every test: once in a plain build and once
-# with AddressSanitizer and UndefinedBehaviorSanitizer.
+# with AddressSanitizer and UndefinedBehaviorSanitizer; the workers' tests run once more under
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 jobs=$(nproc)
+configure_and_build() {
+    local dir=$1 targets=$2
+    shift 2
+    cmake -S . -B "$dir" -G Ninja -DPELLACORN_BUILD_BENCH=OFF "$@"
+    cmake --build "$dir" -j "$jobs" --target $targets
+}
 run_suite() {
     local dir=$1
     shift
-    cmake -S . -B "$dir" -G Ninja "$@"
-    cmake --build "$dir" -j "$jobs"
+    configure_and_build "$dir" all "$@"
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DPELLACORN_SANITIZE=ON
+
+# Debian's Qt is not built for ThreadSanitizer; tests/tsan.supp lists what that makes it misread.
+configure_and_build build-tsan "tst_SplitWorker tst_JoinWorker" -DCMAKE_BUILD_TYPE=Debug -DPELLACORN_TSAN=ON
+TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1" \
+    ctest --test-dir build-tsan --output-on-failure -R 'tst_(Split|Join)Worker'
