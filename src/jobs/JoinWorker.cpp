@@ -72,7 +72,7 @@ void JoinPieces(const TJoinJob& job, JobView& view) {
     // message vouch for.
     std::array<char, CopyBlockSize> buffer;
     qint64 done = 0;
-    int shownPercent = 0;
+    ProgressReporter progress(view);
     for (qint64 k = 1; k <= qint64(sizes.size()) && !CancelJoin; ++k) {
         const QString name = PieceName(prefix, k);
         const qint64 size = sizes[k - 1];
@@ -90,11 +90,7 @@ void JoinPieces(const TJoinJob& job, JobView& view) {
         }
         done += copied;
         piece->Close();
-        // The bar only moves when the figure changes, which spares a window round trip per piece.
-        if (const int percent = JoinedPercent(done, total); percent != shownPercent) {
-            view.SetProgress(percent);
-            shownPercent = percent;
-        }
+        progress.Report(JoinedPercent(done, total));
     }
     joined->Close();
     if (!CancelJoin)
@@ -114,25 +110,12 @@ QString TrimControlAndBlanks(const QString& text) {
     return text.sliced(begin, end - begin);
 }
 
+const JobKind JoinKind{CancelJoin, JoinRunning, LangKey::CMD_JOIN, LangKey::MSG_JOIN_ERROR};
+
 void JoinWorker(const TJoinJob& job, JobView& view) {
-    view.SetProgress(0);
-    try {
-        JoinPieces(job, view);
-    } catch (const std::exception&) {
-        view.ShowWarning(GetLangText(LangKey::MSG_JOIN_ERROR));
-    }
-    view.SetCaption(GetLangText(LangKey::CMD_JOIN));
-    if (CancelJoin)
-        view.SetProgress(0);
-    JoinRunning = false;
+    RunJob(JoinKind, view, [&] { JoinPieces(job, view); });
 }
 
 bool StartJoinWorker(TJoinJob job, JobView& view) {
-    JoinRunning = true;
-    if (StartWorkerThread([job = std::move(job), &view] { JoinWorker(job, view); }))
-        return true;
-    JoinRunning = false;
-    view.ShowWarning(GetLangText(LangKey::MSG_JOIN_ERROR));
-    view.SetCaption(GetLangText(LangKey::CMD_JOIN));
-    return false;
+    return StartJob(JoinKind, view, [job = std::move(job), &view] { JoinWorker(job, view); });
 }

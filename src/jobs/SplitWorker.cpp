@@ -44,7 +44,7 @@ void CopyIntoPieces(const TSplitJob& job, JobView& view) {
     std::array<char, CopyBlockSize> buffer;
     const qint64 block = std::min(job.ChunkSize, CopyBlockSize);
     qint64 done = 0;
-    int shownPercent = 0;
+    ProgressReporter progress(view);
     for (qint64 n = 1; done < size && !CancelSplit; ++n) {
         auto piece = CreatePiece(PieceFileName(job.DestFolder, job.SourceFile, n));
         if (!piece)
@@ -63,11 +63,7 @@ void CopyIntoPieces(const TSplitJob& job, JobView& view) {
         }
         done += written;
         piece->Close();
-        // The bar only moves when the figure changes, which spares a window round trip per piece.
-        if (const int percent = ProgressPercent(done, size); percent != shownPercent) {
-            view.SetProgress(percent);
-            shownPercent = percent;
-        }
+        progress.Report(ProgressPercent(done, size));
     }
     source->Close();
     if (!CancelSplit)
@@ -76,25 +72,12 @@ void CopyIntoPieces(const TSplitJob& job, JobView& view) {
 
 } // namespace
 
+const JobKind SplitKind{CancelSplit, SplitRunning, LangKey::CMD_SPLIT, LangKey::MSG_SPLIT_ERROR};
+
 void SplitWorker(const TSplitJob& job, JobView& view) {
-    view.SetProgress(0);
-    try {
-        CopyIntoPieces(job, view);
-    } catch (const std::exception&) {
-        view.ShowWarning(GetLangText(LangKey::MSG_SPLIT_ERROR));
-    }
-    view.SetCaption(GetLangText(LangKey::CMD_SPLIT));
-    if (CancelSplit)
-        view.SetProgress(0);
-    SplitRunning = false;
+    RunJob(SplitKind, view, [&] { CopyIntoPieces(job, view); });
 }
 
 bool StartSplitWorker(TSplitJob job, JobView& view) {
-    SplitRunning = true;
-    if (StartWorkerThread([job = std::move(job), &view] { SplitWorker(job, view); }))
-        return true;
-    SplitRunning = false;
-    view.ShowWarning(GetLangText(LangKey::MSG_SPLIT_ERROR));
-    view.SetCaption(GetLangText(LangKey::CMD_SPLIT));
-    return false;
+    return StartJob(SplitKind, view, [job = std::move(job), &view] { SplitWorker(job, view); });
 }

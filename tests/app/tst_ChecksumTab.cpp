@@ -1,4 +1,5 @@
 #include "FileDialog.h"
+#include "JobCommon.h"
 #include "LangKeys.h"
 #include "MessageBox.h"
 #include "SplitWorker.h"
@@ -80,6 +81,21 @@ private slots:
         QTest::mouseClick(frm->Button1, Qt::LeftButton);
         QCOMPARE(frm->txtFileChecksum->text(), QString("before"));
         QCOMPARE(frm->txtMD5->text(), QString("ABC"));
+    }
+
+    void workerThatCannotStartLeavesNoStaleResult() {
+        const QString file = dir.filePath("abc.txt");
+        TestFiles::Write(file, "abc");
+        frm->CalculateFileChecksum(file);
+        QCOMPARE(frm->txtMD5->text(), QString("900150983CD24FB0D6963F7D28E17F72"));
+
+        SetThreadStarter([](std::function<void()>&) { return false; });
+        frm->CalculateFileChecksum(file);
+        SetThreadStarter({});
+
+        QCOMPARE(frm->txtMD5->text(), QString());
+        QVERIFY(frm->Button1->isEnabled());
+        QVERIFY(!frm->Timer1->isActive());
     }
 
     void busyDotsCycleEveryFiveTicks() {
