@@ -9,7 +9,8 @@
 int main(int argc, char* argv[]) {
     PellacornApplication app(argc, argv);
     QApplication::setApplicationName(AppTitle);
-    QApplication::setApplicationDisplayName(AppTitle);
+    // Links the running window to its menu entry on Wayland.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Pellacorn"));
     // Debian ships a metric-compatible Tahoma with Wine, outside fontconfig's folders.
     for (const char* face : {"tahoma.ttf", "tahomabd.ttf"})
         QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/") + face);
