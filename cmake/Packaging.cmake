@@ -1,0 +1,72 @@
+# Where `cmake --install` puts Pellacorn, and the Debian package that cpack builds from it.
+
+include(GNUInstallDirs)
+
+# A program folder of its own, as the program reads its Langs folder from beside the executable.
+set(PELLACORN_INSTALL_DIR lib/pellacorn)
+set(PELLACORN_APP_ID org.example.Pellacorn)
+set(PELLACORN_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
+set(PELLACORN_IMAGES_DIR ${PROJECT_SOURCE_DIR}/src/app/images)
+
+install(TARGETS pellacorn RUNTIME DESTINATION ${PELLACORN_INSTALL_DIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/Langs/ DESTINATION ${PELLACORN_INSTALL_DIR}/Langs
+    FILES_MATCHING PATTERN "*.ini")
+
+# The launcher on PATH is a relative link, so the installed tree can move as a whole; the program
+# resolves the link to find its Langs folder.
+file(RELATIVE_PATH PELLACORN_LAUNCHER_TARGET /${CMAKE_INSTALL_BINDIR}
+    /${PELLACORN_INSTALL_DIR}/pellacorn)
+set(PELLACORN_LAUNCHER ${CMAKE_CURRENT_BINARY_DIR}/launcher/pellacorn)
+file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/launcher)
+file(CREATE_LINK ${PELLACORN_LAUNCHER_TARGET} ${PELLACORN_LAUNCHER} SYMBOLIC)
+install(FILES ${PELLACORN_LAUNCHER} DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+install(FILES ${PELLACORN_PACKAGING_DIR}/${PELLACORN_APP_ID}.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PELLACORN_PACKAGING_DIR}/${PELLACORN_APP_ID}.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(size IN ITEMS 16 32 48 256)
+    install(FILES ${PELLACORN_IMAGES_DIR}/icon-${size}.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+        RENAME pellacorn.png)
+endforeach()
+install(FILES ${PELLACORN_IMAGES_DIR}/icon.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME pellacorn.svg)
+
+# Debian keeps the manual page and the changelog compressed, without a time stamp inside. They are
+# compressed while configuring, so that an install needs no build step of its own.
+set(PELLACORN_GZIP_DIR ${CMAKE_CURRENT_BINARY_DIR}/packaging)
+file(MAKE_DIRECTORY ${PELLACORN_GZIP_DIR})
+foreach(name IN ITEMS pellacorn.1 changelog)
+    set(source ${PELLACORN_PACKAGING_DIR}/${name})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+    execute_process(COMMAND gzip -9nc ${source}
+        OUTPUT_FILE ${PELLACORN_GZIP_DIR}/${name}.gz COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+install(FILES ${PELLACORN_GZIP_DIR}/pellacorn.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PELLACORN_PACKAGING_DIR}/copyright ${PELLACORN_GZIP_DIR}/changelog.gz
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pellacorn)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME pellacorn)
+set(CPACK_PACKAGE_VENDOR Orbelline)
+set(CPACK_PACKAGE_CONTACT "Orbelline <pellacorn@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "split files into numbered pieces and join them back")
+# Written as the lines of the package's long description, which dpkg shows as they are.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "Pellacorn is a small desktop tool that cuts a file into numbered pieces of"
+    "a chosen size, joins such a set of pieces back into one file, and shows the"
+    "MD5 checksum of a file. Splits, joins and checksums run side by side while"
+    "the window stays usable. The window speaks the language picked from the"
+    "language files shipped beside the program.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://pellacorn.example.org/)
+# dpkg-shlibdeps works out the libraries; the window's Tahoma comes with Wine's fonts.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-wine)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
