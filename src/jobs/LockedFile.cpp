@@ -55,7 +55,7 @@ std::optional<LockedFile> LockedFile::CreateForWriting(const QString& path) {
     if (!file || ::fstat(file->fd, &info) != 0)
         return std::nullopt;
     // Devices such as /dev/full cannot be cut; they are written as they are.
-    if (S_ISREG(info.st_mode) && ::ftruncate(file->fd, 0) != 0)
+    if (S_ISREG(info.st_mode) && info.st_size > 0 && ::ftruncate(file->fd, 0) != 0)
         return std::nullopt;
     return file;
 }
