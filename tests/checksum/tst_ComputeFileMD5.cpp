@@ -192,8 +192,7 @@ void TestComputeFileMD5::interruptedHash_data() {
     QTest::newRow("program starts closing") << Interruption::ProgramClosing;
 }
 
-// The hook changes the file or the flag after the view at 2 MiB is mapped and before it is
-// read; truncation then makes reading that view raise SIGBUS.
+// The hook changes the file or the flag just before the view at 2 MiB is read.
 void TestComputeFileMD5::interruptedHash() {
     QFETCH(Interruption, interruption);
 
@@ -202,10 +201,10 @@ void TestComputeFileMD5::interruptedHash() {
     hookedFile = path;
     hookedOffset = 2 * MiB;
     truncateTo = interruption == Interruption::TruncatedInsideView ? 2 * MiB + 3 * 4096 + 5 : 0;
-    SetViewMappedHookForTesting(interruption == Interruption::ProgramClosing
-                                    ? StartClosingAtHookedOffset
-                                    : TruncateAtHookedOffset);
-    // Twice, as the first caught fault must leave the next one catchable too.
+    SetViewReadHookForTesting(interruption == Interruption::ProgramClosing
+                                  ? StartClosingAtHookedOffset
+                                  : TruncateAtHookedOffset);
+    // Twice, as a failed hash must leave nothing behind that spoils the next one.
     for (int round = 0; round < 2; ++round) {
         TestFiles::Write(path, content);
         hookCalls = 0;
@@ -214,14 +213,14 @@ void TestComputeFileMD5::interruptedHash() {
         QVERIFY(result.isEmpty());
         QCOMPARE(hookCalls, 3);
     }
-    SetViewMappedHookForTesting(nullptr);
+    SetViewReadHookForTesting(nullptr);
 
     TestFiles::Write(path, content);
     QCOMPARE(ComputeFileMD5(path), Md5Of(content));
     QFile::remove(path);
 }
 
-// Faulting threads and clean ones hash side by side; each fault must land in its own thread.
+// Threads whose file shrinks and clean ones hash side by side; each failure stays in its thread.
 void TestComputeFileMD5::concurrentFaultsStayInTheirThread() {
     constexpr int ThreadCount = 4;
     constexpr int Rounds = 5;
@@ -236,10 +235,10 @@ void TestComputeFileMD5::concurrentFaultsStayInTheirThread() {
         threads.emplace_back([&, t, path, faulting] {
             hookedFile = path;
             hookedOffset = 3 * MiB;
-            // Only the last page of the view goes, so the fault comes after a long armed read.
+            // Only the last page of the view goes, so the failure comes late in a long read.
             truncateTo = hookedOffset + MiB - 4096;
             if (faulting)
-                SetViewMappedHookForTesting(TruncateAtHookedOffset);
+                SetViewReadHookForTesting(TruncateAtHookedOffset);
             for (int round = 0; round < Rounds; ++round) {
                 QFile file(path);
                 if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
