@@ -1,0 +1,260 @@
+#!/usr/bin/env bash
+# Measures Pellacorn's split, join and checksum beside coreutils and a plain 4096-byte copy loop,
+# the window's timer lateness while all three run at once, and the split's peak memory; prints one
+# table. Usage: bench/run.sh [size, e.g. 512M or 2G; default 2G]
+# Environment: BENCH_DIR (default /var/tmp/pellacorn-bench), BENCH_RUNS (default 5),
+# BENCH_BUILD_DIR (default <repository>/build-bench).
+set -euo pipefail
+export LC_ALL=C
+
+size_text=${1:-2G}
+bytes=$(numfmt --from=iec "$size_text")
+runs=${BENCH_RUNS:-5}
+piece_bytes=$((100 * 1024 * 1024))
+if ((bytes <= piece_bytes)); then
+    echo "run.sh: the file must be larger than one 100 MiB piece" >&2
+    exit 2
+fi
+if ((runs < 1)); then
+    echo "run.sh: BENCH_RUNS must be at least 1" >&2
+    exit 2
+fi
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${BENCH_BUILD_DIR:-$repo/build-bench}
+bench_dir=${BENCH_DIR:-/var/tmp/pellacorn-bench}
+started=$EPOCHREALTIME
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+
+log() { echo "[$(date +%T)] $*" >&2; }
+
+log "building Release in $build"
+cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLACORN_BUILD_TESTS=OFF \
+    -DPELLACORN_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" --target pellacorn_bench >/dev/null
+bench=$build/bin/pellacorn_bench
+
+mkdir -p "$bench_dir"
+work=$(mktemp -d "$bench_dir/run.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/config"
+mkdir -m 700 "$work/runtime"
+# The window keeps its settings and runtime files inside the run folder, away from the user's.
+export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+
+# ---- helpers -------------------------------------------------------------------------------------
+# The value of the line "NAME value" in TEXT.
+value() { awk -v name="$1" '$1 == name { print $2 }' <<<"$2"; }
+median() {
+    printf '%s\n' $1 | sort -g |
+        awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+least() { printf '%s\n' $1 | sort -g | head -n 1; }
+most() { printf '%s\n' $1 | sort -g | tail -n 1; }
+calc() { awk "BEGIN { printf \"%.${2:-3}f\", $1 }"; }
+# An empty output folder, with the previous run's writes off the disk queue.
+fresh() {
+    rm -rf "$1"
+    mkdir -p "$1"
+    sync
+}
+# Byte-for-byte check of a result against the source; once per kind, outside the timings.
+check_same() {
+    if ! cmp -s "$1" "$2"; then
+        echo "run.sh: $3 produced different bytes" >&2
+        exit 1
+    fi
+}
+# Every figure of every run, by kind: fig[kind.name] is a space-separated list.
+declare -A fig
+record() { # kind, output of one measurement
+    local name
+    for name in $(awk '{ print $1 }' <<<"$2"); do
+        [[ $name == digest ]] || fig[$1.$name]+=" $(value "$name" "$2")"
+    done
+}
+# The median of a figure over the runs.
+med() { median "${fig[$1]}"; }
+
+source_file=$work/source.bin
+out=$work/out
+piece_count=$(((bytes + piece_bytes - 1) / piece_bytes))
+# Piece k of our naming in folder $1, in order (a glob would sort .0010 before .002).
+ordered_pieces() { for ((k = 1; k <= piece_count; ++k)); do echo "$1/source.bin.00$k"; done; }
+
+# ---- measurements --------------------------------------------------------------------------------
+log "generating $bytes bytes of random-looking data in $work"
+"$bench" generate "$source_file" "$bytes"
+cat "$source_file" >/dev/null # page cache warm
+
+# Runs "$1.ours", "$1.floor" and "$1.tool" once each for every run, starting with a different one
+# each time, so that a drift of the machine's load falls on all three alike.
+rotate_runs() {
+    local order=(ours floor tool) i
+    for ((run = 1; run <= runs; ++run)); do
+        for ((i = 0; i < 3; ++i)); do
+            fresh "$out"
+            "$1.${order[(run + i) % 3]}"
+        done
+    done
+}
+
+split.ours() {
+    record split.ours "$("$bench" split "$source_file" "$out/" "$piece_bytes")"
+    ((run > 1)) || check_same <(ordered_pieces "$out" | xargs cat) "$source_file" SplitWorker
+}
+split.floor() {
+    record split.floor "$("$bench" floor-split "$source_file" "$out/" "$piece_bytes")"
+    ((run > 1)) || check_same <(ordered_pieces "$out" | xargs cat) "$source_file" "the floor split"
+}
+split.tool() {
+    record split.tool "$("$bench" tool split -b 100M "$source_file" "$out/source.bin.")"
+    ((run > 1)) || check_same <(cat "$out"/source.bin.*) "$source_file" "split -b 100M"
+}
+log "split: $runs runs each of SplitWorker, the 4096-byte floor and split -b 100M"
+rotate_runs split
+
+log "join: $runs runs each of JoinWorker, the 4096-byte floor and cat"
+fresh "$work/pieces"
+"$bench" split "$source_file" "$work/pieces/" "$piece_bytes" >/dev/null
+mapfile -t pieces < <(ordered_pieces "$work/pieces")
+cat "${pieces[@]}" >/dev/null
+join.ours() {
+    record join.ours "$("$bench" join "${pieces[0]}" "$out/")"
+    ((run > 1)) || check_same "$out/source.bin" "$source_file" JoinWorker
+}
+join.floor() {
+    record join.floor "$("$bench" floor-join "${pieces[0]}" "$out/")"
+    ((run > 1)) || check_same "$out/source.bin" "$source_file" "the floor join"
+}
+join.tool() {
+    record join.tool "$("$bench" tool --stdout "$out/source.bin" cat "${pieces[@]}")"
+    ((run > 1)) || check_same "$out/source.bin" "$source_file" cat
+}
+rotate_runs join
+rm -rf "$out"
+
+log "checksum: $runs runs each of ComputeFileMD5 and md5sum"
+for ((run = 1; run <= runs; ++run)); do
+    result=$("$bench" md5 "$source_file")
+    record md5.ours "$result"
+    record md5.tool "$("$bench" tool --stdout "$work/md5sum.txt" md5sum "$source_file")"
+    expected=$(cut -d' ' -f1 "$work/md5sum.txt")
+    if [[ $(value digest "$result") != "$expected" ]]; then
+        echo "run.sh: ComputeFileMD5 and md5sum disagree" >&2
+        exit 1
+    fi
+done
+
+log "responsiveness: $runs runs of a split, a join and a window checksum at once, and as many of"
+log "  the same work on plain threads beside a plain sleeping thread (the machine's own lateness)"
+# The checksum reads a copy: the split holds the source for itself, which a checksum respects.
+cp "$source_file" "$work/copy.bin"
+for ((run = 1; run <= runs; ++run)); do
+    fresh "$out"
+    mkdir "$out/split" "$out/join"
+    result=$("$bench" responsiveness "$source_file" "$out/split/" "${pieces[0]}" "$out/join/" \
+        "$work/copy.bin")
+    if [[ $(value digest "$result") != "$expected" ]]; then
+        echo "run.sh: the window's checksum is wrong" >&2
+        exit 1
+    fi
+    ((run > 1)) || check_same "$out/join/source.bin" "$source_file" "the join beside the others"
+    record live "$result"
+    fresh "$out"
+    mkdir "$out/split" "$out/join"
+    record plain "$("$bench" lateness-floor "$source_file" "$out/split/" "${pieces[0]}" "$out/join/" \
+        "$work/copy.bin")"
+done
+rm -rf "$out" "$work/copy.bin" "$work/pieces"
+
+log "peak memory: $runs splits each of 1 GiB (random) and 4 GiB (sparse), ours and split -b 100M"
+"$bench" generate "$work/mem1.bin" $((1024 * 1024 * 1024))
+truncate -s 4G "$work/mem4.bin"
+for ((run = 1; run <= runs; ++run)); do
+    for size in 1 4; do
+        fresh "$out"
+        record "mem$size.ours" "$("$bench" split "$work/mem$size.bin" "$out/" "$piece_bytes")"
+        fresh "$out"
+        /usr/bin/time -f %M -o "$work/rss.txt" split -b 100M "$work/mem$size.bin" "$out/x."
+        fig[mem$size.tool.peak_rss_kib]+=" $(cat "$work/rss.txt")"
+    done
+done
+rm -rf "$out"
+
+# ---- the table -----------------------------------------------------------------------------------
+cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
+memory=$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
+filesystem=$(findmnt -n -o FSTYPE -T "$bench_dir" 2>/dev/null || stat -f -c %T "$bench_dir")
+
+ratio() { calc "$1 / $2" 2; }
+verdict() {
+    awk -v v="$1" -v op="$2" -v limit="$3" \
+        'BEGIN { ok = (op == "<=") ? v <= limit : v >= limit; print ok ? "met" : "MISSED" }'
+}
+row() { printf '%-40s %10s %-17s %8s %6s  %s\n' "$@"; }
+timing() { # label, kind, remark
+    local all=${fig[$2.seconds]}
+    row "$1" "$(calc "$(median "$all")") s" "$(calc "$(least "$all")")..$(calc "$(most "$all")")" \
+        "$(calc "$(med "$2.cpu_seconds")") s" "$(calc "$(med "$2.other_cores")" 2)" "$3"
+}
+mbps() { calc "$bytes / 1000000 / $1" 0; }
+throughput() { # label, kind, remark
+    local all=${fig[$2.seconds]}
+    row "$1" "$(mbps "$(median "$all")") MB/s" "$(mbps "$(most "$all")")..$(mbps "$(least "$all")")" \
+        "$(calc "$(med "$2.cpu_seconds")") s" "$(calc "$(med "$2.other_cores")" 2)" "$3"
+}
+mib() { calc "$(med "$1") / 1024" 1; }
+ms() { calc "$(med "live.$1")" 1; }
+
+r_split=$(ratio "$(med split.ours.seconds)" "$(med split.floor.seconds)")
+r_join=$(ratio "$(med join.ours.seconds)" "$(med join.floor.seconds)")
+r_md5=$(ratio "$(med md5.tool.seconds)" "$(med md5.ours.seconds)")
+
+echo
+echo "Pellacorn benchmarks: $size_text file ($bytes bytes), 100 MiB pieces, median of $runs runs"
+echo "Machine: $(nproc) cores, $cpu, $memory RAM, kernel $(uname -r), $bench_dir on $filesystem"
+echo "Load average before/after: $load_before / $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "Page cache warm; no output is fsynced, neither ours nor the tools'. Our times run from the"
+echo "job's start to its end inside the process (the window already up); the tools' include their"
+echo "start. CPU = user+sys of the measured process; other = cores kept busy by other processes."
+echo
+row "figure" "wall" "wall min..max" "CPU" "other" "ratio (of wall) / target"
+row "------" "----" "-------------" "---" "-----" "------------------------"
+timing "split  SplitWorker + TfrmMain" split.ours \
+    "$r_split x floor, $(ratio "$(med split.ours.seconds)" "$(med split.tool.seconds)") x split (<= 1.10 x floor: $(verdict "$r_split" "<=" 1.10))"
+timing "split  floor: 4096-byte pread/pwrite" split.floor \
+    "CPU: ours $(ratio "$(med split.ours.cpu_seconds)" "$(med split.floor.cpu_seconds)") x floor"
+timing "split  split -b 100M" split.tool ""
+timing "join   JoinWorker + TfrmMain" join.ours \
+    "$r_join x floor, $(ratio "$(med join.ours.seconds)" "$(med join.tool.seconds)") x cat (<= 1.10 x floor: $(verdict "$r_join" "<=" 1.10))"
+timing "join   floor: 4096-byte pread/pwrite" join.floor \
+    "CPU: ours $(ratio "$(med join.ours.cpu_seconds)" "$(med join.floor.cpu_seconds)") x floor"
+timing "join   cat pieces > out" join.tool ""
+throughput "md5    ComputeFileMD5" md5.ours "$r_md5 x md5sum (>= 0.95: $(verdict "$r_md5" ">=" 0.95))"
+throughput "md5    md5sum" md5.tool \
+    "CPU: ours $(ratio "$(med md5.ours.cpu_seconds)" "$(med md5.tool.cpu_seconds)") x md5sum"
+row "window timer lateness, idle p50/p99/max" "$(ms idle_p50_ms)/$(ms idle_p99_ms)/$(ms idle_max_ms)" "ms" \
+    "" "" ""
+row "  3 jobs at once: p50" "$(ms all3_p50_ms) ms" "" "" "" "($(med live.all3_samples) ticks a run)"
+row "  3 jobs at once: p99" "$(ms all3_p99_ms) ms" "worst run $(calc "$(most "${fig[live.all3_p99_ms]}")" 1)" \
+    "" "" "<= 16 ms: $(verdict "$(med live.all3_p99_ms)" "<=" 16)"
+row "  3 jobs at once: max" "$(ms all3_max_ms) ms" "worst run $(calc "$(most "${fig[live.all3_max_ms]}")" 1)" \
+    "" "" "<= 50 ms: $(verdict "$(med live.all3_max_ms)" "<=" 50)"
+row "  latest tick: waiting for a CPU/running" "$(ms all3_max_wait_ms)/$(ms all3_max_run_ms)" "ms" "" "" \
+    "window thread during that tick"
+row "  any job running: p99/max" "$(ms any_p99_ms)/$(ms any_max_ms)" "ms" "" "" ""
+row "  window thread: CPU/waiting for a CPU" "$(ms window_run_ms)/$(ms window_wait_ms)" "ms a run" "" \
+    "$(calc "$(med live.other_cores)" 2)" "while the 3 jobs ran"
+row "  reference, no Qt: p50/p99/max" \
+    "$(calc "$(med plain.all3_p50_ms)" 1)/$(calc "$(med plain.all3_p99_ms)" 1)/$(calc "$(med plain.all3_max_ms)" 1)" \
+    "ms" "" "" "plain thread beside floor copies + md5 loop"
+row "  jobs' ends: split/join/md5" "$(calc "$(med live.split_seconds)" 1)/$(calc "$(med live.join_seconds)" 1)/$(calc "$(med live.checksum_seconds)" 1)" \
+    "s" "" "" ""
+for size in 1 4; do
+    kind=$([[ $size == 1 ]] && echo "random data" || echo "sparse file")
+    row "peak RSS  split $size GiB ($kind)" "$(mib "mem$size.ours.peak_rss_kib") MiB" \
+        "window alone $(mib "mem$size.ours.window_rss_kib")" "" "" \
+        "split -b 100M: $(mib "mem$size.tool.peak_rss_kib") MiB (<= 80 MiB: $(verdict "$(mib "mem$size.ours.peak_rss_kib")" "<=" 80))"
+done
+echo
+echo "Total run time: $(calc "($EPOCHREALTIME - $started) / 60" 1) min"
