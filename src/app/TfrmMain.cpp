@@ -94,7 +94,6 @@ void TfrmMain::SetUpLook() {
 
     Timer1->setInterval(200);
     OpenDlg->setFileMode(QFileDialog::ExistingFile);
-    OpenDlg->setOption(QFileDialog::ReadOnly, false);
     OpenDlg->setSizeGripEnabled(true);
 }
 
