@@ -1,14 +1,10 @@
 #pragma once
 
+#include "PathParts.h"
+
 #include <QString>
 
 // The name rules of a piece set. Pure string functions: they touch no file.
-
-// Everything after the last path delimiter; the whole path when it has none.
-QString FileNamePart(const QString& path);
-
-// Everything up to and including the last path delimiter; empty when there is none.
-QString FolderPart(const QString& path);
 
 // DestFolder + file name part of SourceFile + ".00" + n: name.001 … name.009, name.0010, …
 QString PieceFileName(const QString& destFolder, const QString& sourceFile, qint64 n);

@@ -1,5 +1,7 @@
 #include "LanguageList.h"
 
+#include "PathParts.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -42,7 +44,7 @@ QString LanguageFolder() {
 }
 
 QString FileNameWithoutExt(const QString& path) {
-    const QString name = path.sliced(path.lastIndexOf(u'/') + 1);
+    const QString name = FileNamePart(path);
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot < 0 ? name : name.first(dot);
 }
