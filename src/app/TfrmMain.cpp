@@ -57,8 +57,8 @@ TfrmMain::TfrmMain(QWidget* parent)
     // The pictures are compiled into a static library, whose resources need registering.
     Q_INIT_RESOURCE(images);
     setupUi(this);
-    splitView.emplace(*this, *SplitProgress, *cmdSplit);
-    joinView.emplace(*this, *JoinProgress, *cmdJoin);
+    splitView.emplace(*this, *SplitProgress, *cmdSplit, SplitTexts);
+    joinView.emplace(*this, *JoinProgress, *cmdJoin, JoinTexts);
     SetUpLook();
     ConnectHandlers();
     RunGuarded([this] { FormCreate(); });

@@ -1,5 +1,6 @@
 #include "WindowJobView.h"
 
+#include "LangText.h"
 #include "MessageBox.h"
 
 #include <QMetaObject>
@@ -7,10 +8,41 @@
 #include <QPushButton>
 #include <QThread>
 
-WindowJobView::WindowJobView(QWidget& window, QProgressBar& progress, QPushButton& button)
+const JobTexts SplitTexts{LangKey::CMD_SPLIT, LangKey::MSG_SPLIT_SUCCESS, LangKey::MSG_SPLIT_ERROR};
+const JobTexts JoinTexts{LangKey::CMD_JOIN, LangKey::MSG_JOIN_SUCCESS, LangKey::MSG_JOIN_ERROR};
+
+namespace {
+
+QString WithFault(const LangKey::Text& text, const FileFault& fault) {
+    const QString line = fault.path.isEmpty() ? fault.reason : fault.path + ": " + fault.reason;
+    return GetLangText(text) + QLatin1Char('\n') + line;
+}
+
+} // namespace
+
+QString OutcomeMessage(const JobOutcome& outcome, const JobTexts& texts) {
+    switch (outcome.end) {
+    case JobOutcome::End::Done:
+        return GetLangText(texts.success);
+    case JobOutcome::End::TooSmallToSplit:
+        return GetLangText(LangKey::MSG_CHUNK_TOO_BIG);
+    case JobOutcome::End::SourceUnopened:
+        return WithFault(LangKey::MSG_FILE_ERROR, outcome.fault);
+    case JobOutcome::End::Failed:
+        return WithFault(texts.error, outcome.fault);
+    case JobOutcome::End::Cancelled:
+    case JobOutcome::End::NothingToDo:
+        break;
+    }
+    return {};
+}
+
+WindowJobView::WindowJobView(QWidget& window, QProgressBar& progress, QPushButton& button,
+                             const JobTexts& texts)
     : window(window)
     , progress(progress)
-    , button(button) {}
+    , button(button)
+    , texts(texts) {}
 
 template <typename Effect> void WindowJobView::OnWindowThread(Effect effect) {
     if (QThread::currentThread() == window.thread())
@@ -19,19 +51,20 @@ template <typename Effect> void WindowJobView::OnWindowThread(Effect effect) {
         QMetaObject::invokeMethod(&window, effect, Qt::BlockingQueuedConnection);
 }
 
-void WindowJobView::SetProgress(int percent) {
-    OnWindowThread([this, percent] { progress.setValue(percent); });
+void WindowJobView::ShowProgress(const JobProgress& shown) {
+    if (shown.percent == shownPercent)
+        return;
+    shownPercent = shown.percent;
+    OnWindowThread([this, percent = shown.percent] { progress.setValue(percent); });
 }
 
-void WindowJobView::SetCaption(const QString& caption) {
-    OnWindowThread([this, &caption] { button.setText(caption); });
-}
-
-void WindowJobView::ShowWarning(const QString& text) {
-    OnWindowThread([this, &text] { MessageBox::Show(&window, MessageBox::Kind::Warning, text); });
-}
-
-void WindowJobView::ShowInfo(const QString& text) {
-    OnWindowThread(
-        [this, &text] { MessageBox::Show(&window, MessageBox::Kind::Information, text); });
+void WindowJobView::ShowOutcome(const JobOutcome& outcome) {
+    shownPercent = -1;
+    const QString message = OutcomeMessage(outcome, texts);
+    if (!message.isEmpty()) {
+        const auto kind = outcome.end == JobOutcome::End::Done ? MessageBox::Kind::Information
+                                                               : MessageBox::Kind::Warning;
+        OnWindowThread([this, kind, &message] { MessageBox::Show(&window, kind, message); });
+    }
+    OnWindowThread([this] { button.setText(GetLangText(texts.idleCaption)); });
 }

@@ -1,6 +1,6 @@
 #include "JobCommon.h"
 
-#include "LangText.h"
+#include "LockedFile.h"
 
 #include <cmath>
 #include <system_error>
@@ -25,23 +25,20 @@ int ProgressPercent(qint64 done, qint64 total) {
     return int(std::nearbyint(double(done) / (double(total) / 100.0)));
 }
 
-void ProgressReporter::Report(int percent) {
-    if (percent == shown)
-        return;
-    view.SetProgress(percent);
-    shown = percent;
-}
-
-void RunJob(const JobKind& kind, JobView& view, const std::function<void()>& job) {
-    view.SetProgress(0);
+void RunJob(const JobKind& kind, JobView& view, const std::function<JobOutcome()>& job) {
+    view.ShowProgress({});
+    JobOutcome outcome;
     try {
-        job();
-    } catch (const std::exception&) {
-        view.ShowWarning(GetLangText(kind.errorMessage));
+        outcome = job();
+    } catch (const FileIoError& error) {
+        outcome = {JobOutcome::End::Failed, error.Fault()};
+    } catch (const std::exception& error) {
+        outcome = {JobOutcome::End::Failed,
+                   {FileStep::None, {}, QString::fromLocal8Bit(error.what())}};
     }
-    view.SetCaption(GetLangText(kind.idleCaption));
+    view.ShowOutcome(outcome);
     if (kind.cancel)
-        view.SetProgress(0);
+        view.ShowProgress({});
     kind.running = false;
 }
 
@@ -50,8 +47,8 @@ bool StartJob(const JobKind& kind, JobView& view, std::function<void()> worker) 
     if (StartWorkerThread(std::move(worker)))
         return true;
     kind.running = false;
-    view.ShowWarning(GetLangText(kind.errorMessage));
-    view.SetCaption(GetLangText(kind.idleCaption));
+    const QString why = QStringLiteral("cannot start a worker thread: ") + SystemReason(EAGAIN);
+    view.ShowOutcome({JobOutcome::End::Failed, {FileStep::None, {}, why}});
     return false;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "JobOutcome.h"
 #include "JobView.h"
-#include "LangKeys.h"
 
 #include <QtGlobal>
 #include <atomic>
@@ -13,33 +13,19 @@ inline constexpr qint64 CopyBlockSize = 4096;
 // done ÷ (total ÷ 100), rounded to the nearest integer with halves going to the even neighbour.
 int ProgressPercent(qint64 done, qint64 total);
 
-// Moves a job's progress bar only when the figure changes: a window round trip for every piece
-// would slow a split into many small pieces.
-class ProgressReporter {
-public:
-    explicit ProgressReporter(JobView& view)
-        : view(view) {}
-    void Report(int percent);
-
-private:
-    JobView& view;
-    int shown = 0;
-};
-
-// What sets a split apart from a join in how it starts and ends.
+// The flags that a split or a join shares with the window.
 struct JobKind {
     std::atomic<bool>& cancel;
     std::atomic<bool>& running;
-    const LangKey::Text& idleCaption;
-    const LangKey::Text& errorMessage;
 };
 
-// Runs a worker's job and ends it the same way on every path: the error message for a failure,
-// the idle caption back, the bar back to 0 after a cancel, and the running flag cleared last.
-void RunJob(const JobKind& kind, JobView& view, const std::function<void()>& job);
+// Runs a worker's job and ends it the same way on every path: a failure becomes a failed
+// outcome, the view shows the outcome, the bar goes back to 0 after a cancel, and the running
+// flag is cleared last.
+void RunJob(const JobKind& kind, JobView& view, const std::function<JobOutcome()>& job);
 
-// Starts `worker` on a detached thread of its own. When no thread can be started, reports the
-// error, puts the idle caption back and returns false.
+// Starts `worker` on a detached thread of its own. When no thread can be started, reports a
+// failed outcome and returns false.
 bool StartJob(const JobKind& kind, JobView& view, std::function<void()> worker);
 
 // Runs `body` on a detached thread of its own. False when no thread could be started.

@@ -1,15 +1,23 @@
 #pragma once
 
-#include <QString>
+#include "JobOutcome.h"
 
-// What a split or join worker shows: its own progress bar, its own button and the message boxes.
-// The window carries each call out on its own thread and returns once it is done, so a worker
-// waits while its message box is open.
+#include <QtGlobal>
+
+// How far a job has come: the percentage that its progress bar shows, and the bytes behind it.
+struct JobProgress {
+    int percent = 0;
+    qint64 done = 0;
+    qint64 total = 0;
+};
+
+// Where a split or join worker reports to: the window, or the terminal. Each call returns once
+// the view has carried it out, so a worker waits while the window's message box is open.
 class JobView {
 public:
     virtual ~JobView() = default;
-    virtual void SetProgress(int percent) = 0;
-    virtual void SetCaption(const QString& caption) = 0;
-    virtual void ShowWarning(const QString& text) = 0;
-    virtual void ShowInfo(const QString& text) = 0;
+    // At the start (0), after each piece, and back to 0 after a cancel.
+    virtual void ShowProgress(const JobProgress& progress) = 0;
+    // The job's ending; the view reports it in its own words and shows itself idle again.
+    virtual void ShowOutcome(const JobOutcome& outcome) = 0;
 };

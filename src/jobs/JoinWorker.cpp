@@ -1,12 +1,12 @@
 #include "JoinWorker.h"
 
 #include "JobCommon.h"
-#include "LangText.h"
 #include "LockedFile.h"
 #include "PieceNames.h"
 
 #include <QFileInfo>
 #include <array>
+#include <cerrno>
 #include <numeric>
 #include <vector>
 
@@ -18,26 +18,25 @@ QString PieceName(const QString& prefix, qint64 k) {
 
 // Writing the joined file must never empty a file that the join reads: the chosen piece, or any
 // piece of its set. Compared by identity, so links and other spellings of a path are caught too.
-bool TargetIsReadByTheJoin(const QString& target, const TJoinJob& job, const QString& prefix) {
+bool TargetIsReadByTheJoin(const QString& target, const TJoinJob& job, const QString& prefix,
+                           qint64 pieceCount) {
     const auto targetIdentity = IdentityOf(target);
     if (!targetIdentity)
         return false;
     if (IdentityOf(job.PiecePath) == targetIdentity)
         return true;
-    for (qint64 k = 1;; ++k) {
-        const auto pieceIdentity = IdentityOf(PieceName(prefix, k));
-        if (!pieceIdentity)
-            return false;
-        if (pieceIdentity == targetIdentity)
+    for (qint64 k = 1; k <= pieceCount; ++k)
+        if (IdentityOf(PieceName(prefix, k)) == targetIdentity)
             return true;
-    }
+    return false;
 }
 
-// The sizes of pieces 1, 2, … up to the first that cannot be opened; cut short by a cancel.
+// The sizes of pieces 1, 2, … up to the first number that does not exist; cut short by a cancel.
+// A piece that exists but cannot be opened stops the join.
 std::vector<qint64> MeasureSet(const QString& prefix) {
     std::vector<qint64> sizes;
     for (qint64 k = 1; !CancelJoin; ++k) {
-        auto piece = LockedFile::OpenForReading(PieceName(prefix, k));
+        auto piece = LockedFile::OpenIfExists(PieceName(prefix, k));
         if (!piece)
             break;
         sizes.push_back(piece->Size());
@@ -51,20 +50,23 @@ int JoinedPercent(qint64 done, qint64 total) {
     return total == 0 ? 100 : ProgressPercent(done, total);
 }
 
-void JoinPieces(const TJoinJob& job, JobView& view) {
+JobOutcome JoinPieces(const TJoinJob& job, JobView& view) {
     if (!QFileInfo(job.PiecePath).isFile())
-        return;
+        return {JobOutcome::End::NothingToDo};
     const QString prefix = PiecePrefix(job.PiecePath);
     const QString target = JoinedFileName(job.DestFolder, job.PiecePath);
-    if (TargetIsReadByTheJoin(target, job, prefix)) {
-        view.ShowWarning(GetLangText(LangKey::MSG_JOIN_ERROR));
-        return;
-    }
-    auto joined = LockedFile::CreateForWriting(target);
-    if (!joined)
-        return;
 
+    // The joined file is created only once the whole set has been opened, so a join that cannot
+    // read its set leaves an existing file of that name as it was.
     const std::vector<qint64> sizes = MeasureSet(prefix);
+    if (CancelJoin)
+        return {JobOutcome::End::Cancelled};
+    if (sizes.empty())
+        throw FileIoError({FileStep::Open, PieceName(prefix, 1), SystemReason(ENOENT)});
+    if (TargetIsReadByTheJoin(target, job, prefix, qint64(sizes.size())))
+        throw FileIoError(
+            {FileStep::Create, target, QStringLiteral("it is one of the pieces being joined")});
+    LockedFile joined = LockedFile::CreateForWriting(target);
     const qint64 total = std::accumulate(sizes.begin(), sizes.end(), qint64(0));
 
     // Only the measured set is copied, and only as measured: a piece that came, went or changed
@@ -72,29 +74,28 @@ void JoinPieces(const TJoinJob& job, JobView& view) {
     // message vouch for.
     std::array<char, CopyBlockSize> buffer;
     qint64 done = 0;
-    ProgressReporter progress(view);
     for (qint64 k = 1; k <= qint64(sizes.size()) && !CancelJoin; ++k) {
-        const QString name = PieceName(prefix, k);
         const qint64 size = sizes[k - 1];
-        auto piece = LockedFile::OpenForReading(name);
-        if (!piece || piece->Size() != size)
-            throw FileIoError("the piece changed while joining: " + name.toStdString());
+        LockedFile piece = LockedFile::OpenForReading(PieceName(prefix, k));
+        if (piece.Size() != size)
+            throw FileIoError({FileStep::Read, piece.Path(),
+                               QStringLiteral("the piece changed while the set was being joined")});
         qint64 copied = 0;
         while (copied < size && !CancelJoin) {
             const qint64 got =
-                piece->ReadAt(buffer.data(), std::min(CopyBlockSize, size - copied), copied);
+                piece.ReadAt(buffer.data(), std::min(CopyBlockSize, size - copied), copied);
             if (got == 0)
-                throw FileIoError("the piece ended early: " + name.toStdString());
-            joined->WriteAt(buffer.data(), got, done + copied);
+                throw FileIoError({FileStep::Read, piece.Path(),
+                                   QStringLiteral("the piece ended before its size")});
+            joined.WriteAt(buffer.data(), got, done + copied);
             copied += got;
         }
         done += copied;
-        piece->Close();
-        progress.Report(JoinedPercent(done, total));
+        piece.Close();
+        view.ShowProgress({JoinedPercent(done, total), done, total});
     }
-    joined->Close();
-    if (!CancelJoin)
-        view.ShowInfo(GetLangText(LangKey::MSG_JOIN_SUCCESS));
+    joined.Close();
+    return {CancelJoin ? JobOutcome::End::Cancelled : JobOutcome::End::Done};
 }
 
 } // namespace
@@ -110,10 +111,10 @@ QString TrimControlAndBlanks(const QString& text) {
     return text.sliced(begin, end - begin);
 }
 
-const JobKind JoinKind{CancelJoin, JoinRunning, LangKey::CMD_JOIN, LangKey::MSG_JOIN_ERROR};
+const JobKind JoinKind{CancelJoin, JoinRunning};
 
 void JoinWorker(const TJoinJob& job, JobView& view) {
-    RunJob(JoinKind, view, [&] { JoinPieces(job, view); });
+    RunJob(JoinKind, view, [&] { return JoinPieces(job, view); });
 }
 
 bool StartJoinWorker(TJoinJob job, JobView& view) {

@@ -9,11 +9,23 @@
 #include <unistd.h>
 
 namespace {
-[[noreturn]] void Fail(const char* what, const QString& path) {
-    throw FileIoError(std::string(what) + " " + QFile::encodeName(path).toStdString() + ": " +
-                      std::strerror(errno));
-}
+
+LockCall lockCall = ::flock;
+
+// A FIFO or a socket would hang a job or feed it something other than a file's bytes.
+const char* const NotAFile = "not a regular file";
+const char* const HeldElsewhere = "in use by another program";
+
 } // namespace
+
+FileIoError::FileIoError(FileFault fault)
+    : std::runtime_error(QString(fault.path + QStringLiteral(": ") + fault.reason).toStdString())
+    , fault(std::move(fault)) {}
+
+QString SystemReason(int error) {
+    char text[256];
+    return QString::fromLocal8Bit(::strerror_r(error, text, sizeof text));
+}
 
 std::optional<FileIdentity> IdentityOf(const QString& path) {
     struct stat info {};
@@ -22,41 +34,58 @@ std::optional<FileIdentity> IdentityOf(const QString& path) {
     return FileIdentity{quint64(info.st_dev), quint64(info.st_ino)};
 }
 
-std::optional<LockedFile> LockedFile::Open(const QString& path, int flags) {
-    if (path.isEmpty())
-        return std::nullopt;
+std::optional<LockedFile> LockedFile::Open(const QString& path, int flags, FileStep step,
+                                           bool missingIsFine) {
     int fd;
     do {
-        fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0666);
+        // Non-blocking, so that a FIFO without a reader, or a socket, fails here at once.
+        fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return std::nullopt;
+    if (fd < 0) {
+        const int error = path.isEmpty() ? ENOENT : errno;
+        if (error == ENOENT && missingIsFine)
+            return std::nullopt;
+        throw FileIoError({step, path, error == ENXIO ? NotAFile : SystemReason(error)});
+    }
     LockedFile file(fd, path);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        file.Fail(step, errno);
+    if (S_ISDIR(info.st_mode))
+        file.Fail(step, EISDIR);
+    if (!S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode))
+        throw FileIoError({step, path, NotAFile});
+    if (::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        file.Fail(step, errno);
+
     int locked;
     do {
-        locked = ::flock(fd, LOCK_EX | LOCK_NB);
+        locked = lockCall(fd, LOCK_EX | LOCK_NB);
     } while (locked != 0 && errno == EINTR);
-    if (locked != 0)
-        return std::nullopt;
+    // A filesystem that refuses the lock itself (NFS's emulation of it on a file opened for
+    // reading, some FUSE mounts) does not stop the job; only a lock held by another does.
+    if (locked != 0 && errno == EWOULDBLOCK)
+        throw FileIoError({step, path, HeldElsewhere});
     return file;
 }
 
-std::optional<LockedFile> LockedFile::OpenForReading(const QString& path) {
-    auto file = Open(path, O_RDONLY);
-    struct stat info {};
-    if (file && (::fstat(file->fd, &info) != 0 || S_ISDIR(info.st_mode)))
-        return std::nullopt;
-    return file;
+LockedFile LockedFile::OpenForReading(const QString& path) {
+    return *Open(path, O_RDONLY, FileStep::Open, false);
 }
 
-std::optional<LockedFile> LockedFile::CreateForWriting(const QString& path) {
-    auto file = Open(path, O_WRONLY | O_CREAT);
+std::optional<LockedFile> LockedFile::OpenIfExists(const QString& path) {
+    return Open(path, O_RDONLY, FileStep::Open, true);
+}
+
+LockedFile LockedFile::CreateForWriting(const QString& path) {
+    LockedFile file = *Open(path, O_WRONLY | O_CREAT, FileStep::Create, false);
     struct stat info {};
-    if (!file || ::fstat(file->fd, &info) != 0)
-        return std::nullopt;
-    // Devices such as /dev/full cannot be cut; they are written as they are.
-    if (S_ISREG(info.st_mode) && info.st_size > 0 && ::ftruncate(file->fd, 0) != 0)
-        return std::nullopt;
+    if (::fstat(file.fd, &info) != 0)
+        file.Fail(FileStep::Create, errno);
+    // Devices such as /dev/full cannot be cut; they are written as they are. An empty file is
+    // not cut either: cutting it makes ext4 flush the new contents at close.
+    if (S_ISREG(info.st_mode) && info.st_size > 0 && ::ftruncate(file.fd, 0) != 0)
+        file.Fail(FileStep::Create, errno);
     return file;
 }
 
@@ -79,10 +108,14 @@ LockedFile::~LockedFile() {
         ::close(fd);
 }
 
+void LockedFile::Fail(FileStep step, int error) const {
+    throw FileIoError({step, path, SystemReason(error)});
+}
+
 qint64 LockedFile::Size() const {
     struct stat info {};
     if (::fstat(fd, &info) != 0)
-        Fail("cannot read the size of", path);
+        Fail(FileStep::Read, errno);
     return info.st_size;
 }
 
@@ -93,7 +126,7 @@ qint64 LockedFile::ReadAt(char* buffer, qint64 count, qint64 position) const {
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            Fail("cannot read", path);
+            Fail(FileStep::Read, errno);
         if (got == 0)
             break;
         total += got;
@@ -107,10 +140,8 @@ void LockedFile::WriteAt(const char* buffer, qint64 count, qint64 position) cons
         const ssize_t put = ::pwrite(fd, buffer + total, size_t(count - total), position + total);
         if (put < 0 && errno == EINTR)
             continue;
-        if (put == 0)
-            errno = EIO;
         if (put <= 0)
-            Fail("cannot write", path);
+            Fail(FileStep::Write, put == 0 ? EIO : errno);
         total += put;
     }
 }
@@ -118,5 +149,9 @@ void LockedFile::WriteAt(const char* buffer, qint64 count, qint64 position) cons
 void LockedFile::Close() {
     const int closing = std::exchange(fd, -1);
     if (closing >= 0 && ::close(closing) != 0 && errno != EINTR)
-        Fail("cannot close", path);
+        Fail(FileStep::Close, errno);
+}
+
+void SetLockCallForTesting(LockCall call) {
+    lockCall = call ? call : ::flock;
 }

@@ -1,14 +1,23 @@
 #pragma once
 
+#include "JobOutcome.h"
+
 #include <QString>
 #include <optional>
 #include <stdexcept>
 
-// Raised when a read, a write or a close of a job's file fails.
+// Raised when an open, a read, a write or a close of a job's file fails.
 class FileIoError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit FileIoError(FileFault fault);
+    const FileFault& Fault() const { return fault; }
+
+private:
+    FileFault fault;
 };
+
+// The system's words for an errno value.
+QString SystemReason(int error);
 
 // Which file a path leads to: two paths with equal identities name one file, whatever their text.
 struct FileIdentity {
@@ -21,14 +30,18 @@ struct FileIdentity {
 std::optional<FileIdentity> IdentityOf(const QString& path);
 
 // A file that a job holds for itself: an exclusive advisory lock keeps other jobs, and other
-// copies of the program, from reading or writing it meanwhile.
+// copies of the program, from reading or writing it meanwhile. Only regular files and character
+// devices are opened, and never in a way that can block: a FIFO or a socket is refused.
 class LockedFile {
 public:
-    // An existing file, for reading. Nothing when it cannot be opened or is locked elsewhere.
-    static std::optional<LockedFile> OpenForReading(const QString& path);
+    // An existing file, for reading. Throws FileIoError when it cannot be opened or another
+    // program holds it.
+    static LockedFile OpenForReading(const QString& path);
+    // The same, but nothing when no file of that name exists.
+    static std::optional<LockedFile> OpenIfExists(const QString& path);
     // A new empty file, replacing any file of that name; the old contents are only cut once the
-    // lock is held, so a file that another job is using is never emptied.
-    static std::optional<LockedFile> CreateForWriting(const QString& path);
+    // lock is held, so a file that another job is using is never emptied. Throws FileIoError.
+    static LockedFile CreateForWriting(const QString& path);
 
     LockedFile(LockedFile&& other) noexcept;
     LockedFile& operator=(LockedFile&& other) noexcept;
@@ -44,12 +57,22 @@ public:
     // Closes the file and reports a failure that only the close reveals.
     void Close();
 
+    const QString& Path() const { return path; }
+
 private:
     LockedFile(int fd, QString path)
         : fd(fd)
         , path(std::move(path)) {}
-    static std::optional<LockedFile> Open(const QString& path, int flags);
+    // Nothing when the file does not exist and `missingIsFine`; otherwise throws on failure.
+    static std::optional<LockedFile> Open(const QString& path, int flags, FileStep step,
+                                          bool missingIsFine);
+    [[noreturn]] void Fail(FileStep step, int error) const;
 
     int fd = -1;
     QString path;
 };
+
+// For tests: replaces the lock call (flock's arguments and result, errno set on failure), so a
+// filesystem that refuses locks can be stood in for. Null restores flock.
+using LockCall = int (*)(int fd, int operation);
+void SetLockCallForTesting(LockCall call);

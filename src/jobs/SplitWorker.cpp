@@ -1,7 +1,6 @@
 #include "SplitWorker.h"
 
 #include "JobCommon.h"
-#include "LangText.h"
 #include "LockedFile.h"
 #include "PieceNames.h"
 
@@ -19,63 +18,62 @@ constexpr auto PieceCreatePause = std::chrono::milliseconds(50);
 // Nothing when the split was cancelled while waiting for the piece.
 std::optional<LockedFile> CreatePiece(const QString& path) {
     for (int attempt = 1;; ++attempt) {
-        if (auto piece = LockedFile::CreateForWriting(path))
-            return piece;
-        if (attempt == PieceCreateTries)
-            throw FileIoError("cannot create " + path.toStdString());
+        try {
+            return LockedFile::CreateForWriting(path);
+        } catch (const FileIoError&) {
+            if (attempt == PieceCreateTries)
+                throw;
+        }
         std::this_thread::sleep_for(PieceCreatePause);
         if (CancelSplit)
             return std::nullopt;
     }
 }
 
-void CopyIntoPieces(const TSplitJob& job, JobView& view) {
-    auto source = LockedFile::OpenForReading(job.SourceFile);
-    if (!source) {
-        view.ShowWarning(GetLangText(LangKey::MSG_FILE_ERROR));
-        return;
+JobOutcome CopyIntoPieces(const TSplitJob& job, JobView& view) {
+    std::optional<LockedFile> source;
+    try {
+        source.emplace(LockedFile::OpenForReading(job.SourceFile));
+    } catch (const FileIoError& error) {
+        return {JobOutcome::End::SourceUnopened, error.Fault()};
     }
     const qint64 size = source->Size();
-    if (job.ChunkSize >= size) {
-        view.ShowWarning(GetLangText(LangKey::MSG_CHUNK_TOO_BIG));
-        return;
-    }
+    if (job.ChunkSize >= size)
+        return {JobOutcome::End::TooSmallToSplit};
 
     std::array<char, CopyBlockSize> buffer;
     const qint64 block = std::min(job.ChunkSize, CopyBlockSize);
     qint64 done = 0;
-    ProgressReporter progress(view);
     for (qint64 n = 1; done < size && !CancelSplit; ++n) {
         auto piece = CreatePiece(PieceFileName(job.DestFolder, job.SourceFile, n));
         if (!piece)
             break;
+        // The pieces cover the size measured at the start, even when the source grows meanwhile.
+        const qint64 length = std::min(job.ChunkSize, size - done);
         qint64 written = 0;
-        while (written < job.ChunkSize && !CancelSplit) {
-            const qint64 got = source->ReadAt(
-                buffer.data(), std::min(block, job.ChunkSize - written), done + written);
-            if (got == 0) {
-                if (done + written < size)
-                    throw FileIoError("the source ended early: " + job.SourceFile.toStdString());
-                break;
-            }
+        while (written < length && !CancelSplit) {
+            const qint64 got =
+                source->ReadAt(buffer.data(), std::min(block, length - written), done + written);
+            if (got == 0)
+                throw FileIoError({FileStep::Read, job.SourceFile,
+                                   QStringLiteral("the file shrank while it was being split")});
             piece->WriteAt(buffer.data(), got, written);
             written += got;
         }
         done += written;
         piece->Close();
-        progress.Report(ProgressPercent(done, size));
+        view.ShowProgress({ProgressPercent(done, size), done, size});
     }
     source->Close();
-    if (!CancelSplit)
-        view.ShowInfo(GetLangText(LangKey::MSG_SPLIT_SUCCESS));
+    return {CancelSplit ? JobOutcome::End::Cancelled : JobOutcome::End::Done};
 }
 
 } // namespace
 
-const JobKind SplitKind{CancelSplit, SplitRunning, LangKey::CMD_SPLIT, LangKey::MSG_SPLIT_ERROR};
+const JobKind SplitKind{CancelSplit, SplitRunning};
 
 void SplitWorker(const TSplitJob& job, JobView& view) {
-    RunJob(SplitKind, view, [&] { CopyIntoPieces(job, view); });
+    RunJob(SplitKind, view, [&] { return CopyIntoPieces(job, view); });
 }
 
 bool StartSplitWorker(TSplitJob job, JobView& view) {

@@ -1,6 +1,7 @@
 #include "FileDialog.h"
 #include "JoinWorker.h"
 #include "LangKeys.h"
+#include "LockedFile.h"
 #include "MessageBox.h"
 #include "SplitWorker.h"
 #include "TestFiles.h"
@@ -106,6 +107,68 @@ private slots:
         QVERIFY(boxes.contains(LangKey::MSG_JOIN_SUCCESS.builtIn));
         QVERIFY(splitBar.size() > 2 && splitBar.constLast() == 100);
         QVERIFY(joinBar.size() > 2 && joinBar.constLast() == 100);
+    }
+
+    // A failed job's box keeps the language's text and adds the file and the reason beneath it.
+    void failuresNameTheFileAndTheReason_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message"); // <dir>: the test folder
+        QTest::newRow("join: a piece held by another program")
+            << "heldpiece"
+            << QString(LangKey::MSG_JOIN_ERROR.builtIn) +
+                   "\n<dir>/d.bin.002: in use by another program";
+        QTest::newRow("join: no first piece") << "nofirst"
+                                              << QString(LangKey::MSG_JOIN_ERROR.builtIn) +
+                                                     "\n<dir>/d.bin.001: No such file or directory";
+        QTest::newRow("split: the file held by another program")
+            << "heldsource"
+            << QString(LangKey::MSG_FILE_ERROR.builtIn) +
+                   "\n<dir>/d.bin: in use by another program";
+        QTest::newRow("split: a folder where a piece goes")
+            << "folderpiece"
+            << QString(LangKey::MSG_SPLIT_ERROR.builtIn) + "\n<dir>/d.bin.001: Is a directory";
+    }
+    void failuresNameTheFileAndTheReason() {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        QList<MessageBox::Kind> kinds;
+        MessageBox::SetAnswerer([&](MessageBox::Kind kind, const QString& text) {
+            kinds << kind;
+            boxes << text;
+        });
+        const QByteArray precious = TestFiles::Pattern(3000, 4); // more than one 1 KB piece
+        TestFiles::Write(dir.filePath("d.bin"), precious);
+        for (int n = 1; n <= 3; ++n)
+            TestFiles::Write(dir.filePath(QString("d.bin.00%1").arg(n)), TestFiles::Pattern(2048));
+        std::optional<LockedFile> holder;
+        if (fault == "heldpiece")
+            holder = LockedFile::OpenForReading(dir.filePath("d.bin.002"));
+        if (fault == "nofirst")
+            QVERIFY(QFile::remove(dir.filePath("d.bin.001")));
+        if (fault == "heldsource")
+            holder = LockedFile::OpenForReading(dir.filePath("d.bin"));
+        if (fault == "folderpiece") {
+            QVERIFY(QFile::remove(dir.filePath("d.bin.001")));
+            QVERIFY(QDir().mkpath(dir.filePath("d.bin.001")));
+        }
+
+        if (fault == "heldpiece") {
+            PickJoin(dir.filePath("d.bin.003"), dir.path());
+            QTest::mouseClick(frm->cmdJoin, Qt::LeftButton);
+        } else if (fault == "nofirst") {
+            PickJoin(dir.filePath("d.bin.002"), dir.path());
+            QTest::mouseClick(frm->cmdJoin, Qt::LeftButton);
+        } else {
+            SplitThroughTheWindow("d.bin", 1);
+        }
+        WaitForJobsToEnd();
+
+        QCOMPARE(boxes, QStringList{message.replace("<dir>", dir.path())});
+        QCOMPARE(kinds, QList<MessageBox::Kind>{MessageBox::Kind::Warning});
+        holder.reset();
+        QCOMPARE(TestFiles::Read(dir.filePath("d.bin")), precious);
+        QCOMPARE(frm->cmdJoin->text(), QString(LangKey::CMD_JOIN.builtIn));
+        QCOMPARE(frm->cmdSplit->text(), QString(LangKey::CMD_SPLIT.builtIn));
     }
 
     void cancelStopsTheJoin() {

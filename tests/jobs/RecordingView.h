@@ -6,28 +6,51 @@
 #include <QStringList>
 #include <functional>
 
-// Records a worker's window effects in order, as "progress 40", "caption Split",
-// "warning <text>", "info <text>". An optional hook runs on each effect in the worker's thread.
+// Records a worker's reports in order, as "progress 40", "done", "cancelled",
+// "failed write /path: reason" and the like. An optional hook runs on each in the worker's thread.
 class RecordingView : public JobView {
 public:
     std::function<void(const QString& effect)> onEffect;
 
-    void SetProgress(int percent) override { Record("progress " + QString::number(percent)); }
-    void SetCaption(const QString& caption) override { Record("caption " + caption); }
-    void ShowWarning(const QString& text) override { Record("warning " + text); }
-    void ShowInfo(const QString& text) override { Record("info " + text); }
+    void ShowProgress(const JobProgress& progress) override {
+        Record("progress " + QString::number(progress.percent));
+    }
+    void ShowOutcome(const JobOutcome& outcome) override { Record(Describe(outcome)); }
+
+    static QString Describe(const JobOutcome& outcome) {
+        static const char* const steps[] = {"", "open", "create", "read", "write", "close"};
+        const FileFault& fault = outcome.fault;
+        const QString where = QString(steps[int(fault.step)]) +
+                              (fault.path.isEmpty() ? "" : " " + fault.path + ":") + " " +
+                              fault.reason;
+        switch (outcome.end) {
+        case JobOutcome::End::Done:
+            return "done";
+        case JobOutcome::End::Cancelled:
+            return "cancelled";
+        case JobOutcome::End::NothingToDo:
+            return "nothing to do";
+        case JobOutcome::End::TooSmallToSplit:
+            return "too small to split";
+        case JobOutcome::End::SourceUnopened:
+            return "unopened " + where.trimmed();
+        case JobOutcome::End::Failed:
+            return "failed " + where.trimmed();
+        }
+        return "?";
+    }
 
     QStringList Effects() const {
         QMutexLocker lock(&mutex);
         return effects;
     }
-    // The effects that are message boxes.
-    QStringList Messages() const {
-        QStringList boxes;
+    // The outcomes reported; a job reports exactly one.
+    QStringList Outcomes() const {
+        QStringList ends;
         for (const QString& effect : Effects())
-            if (effect.startsWith("warning ") || effect.startsWith("info "))
-                boxes << effect;
-        return boxes;
+            if (!effect.startsWith("progress "))
+                ends << effect;
+        return ends;
     }
     int LastProgress() const {
         int last = -1;

@@ -1,5 +1,4 @@
 #include "JobCommon.h"
-#include "LangKeys.h"
 #include "LockedFile.h"
 #include "PieceNames.h"
 #include "RecordingView.h"
@@ -8,12 +7,7 @@
 
 #include <QtTest>
 #include <sys/file.h>
-
-namespace {
-const QString Success = QString("info ") + LangKey::MSG_SPLIT_SUCCESS.builtIn;
-const QString Failure = QString("warning ") + LangKey::MSG_SPLIT_ERROR.builtIn;
-const QString IdleCaption = QString("caption ") + LangKey::CMD_SPLIT.builtIn;
-} // namespace
+#include <sys/stat.h>
 
 class TestSplitWorker : public QObject {
     Q_OBJECT
@@ -70,8 +64,7 @@ private slots:
         QVERIFY(!QFile::exists(Piece(pieces + 1)));
         QCOMPARE(view.Effects().constFirst(), QString("progress 0"));
         QCOMPARE(view.LastProgress(), 100);
-        QCOMPARE(view.Messages(), QStringList{Success});
-        QCOMPARE(view.Effects().constLast(), IdleCaption);
+        QCOMPARE(view.Outcomes(), QStringList{"done"});
         QVERIFY(!SplitRunning);
     }
 
@@ -79,20 +72,21 @@ private slots:
         QTest::addColumn<qint64>("size"); // -1: no source file
         QTest::addColumn<qint64>("chunk");
         QTest::addColumn<bool>("lockSource");
-        QTest::addColumn<QString>("message");
-        const QString tooBig = QString("warning ") + LangKey::MSG_CHUNK_TOO_BIG.builtIn;
-        const QString notOpened = QString("warning ") + LangKey::MSG_FILE_ERROR.builtIn;
+        QTest::addColumn<QString>("outcome"); // "<source>" stands for the source's path
+        const QString tooBig = "too small to split";
         QTest::newRow("piece as large as the file") << 4096LL << 4096LL << false << tooBig;
         QTest::newRow("empty file") << 0LL << 1LL << false << tooBig;
         QTest::newRow("one-byte file") << 1LL << 1LL << false << tooBig;
-        QTest::newRow("missing source") << -1LL << 1LL << false << notOpened;
-        QTest::newRow("source held by another job") << 100LL << 10LL << true << notOpened;
+        QTest::newRow("missing source")
+            << -1LL << 1LL << false << "unopened open <source>: No such file or directory";
+        QTest::newRow("source held by another job")
+            << 100LL << 10LL << true << "unopened open <source>: in use by another program";
     }
     void refusesWithoutWritingAPiece() {
         QFETCH(qint64, size);
         QFETCH(qint64, chunk);
         QFETCH(bool, lockSource);
-        QFETCH(QString, message);
+        QFETCH(QString, outcome);
         QFile::remove(source);
         if (size >= 0)
             TestFiles::Write(source, TestFiles::Pattern(size));
@@ -103,9 +97,8 @@ private slots:
         RecordingView view;
         Split(view, chunk);
 
-        QCOMPARE(view.Messages(), QStringList{message});
+        QCOMPARE(view.Outcomes(), QStringList{outcome.replace("<source>", source)});
         QCOMPARE(view.LastProgress(), 0);
-        QCOMPARE(view.Effects().constLast(), IdleCaption);
         QVERIFY(!QFile::exists(Piece(1)));
     }
 
@@ -123,19 +116,31 @@ private slots:
         const QByteArray written = JoinedPieces();
         QVERIFY(written.size() >= 16 * 1024 && written.size() < bytes.size());
         QCOMPARE(written, bytes.left(written.size()));
-        QVERIFY(view.Messages().isEmpty());
-        QCOMPARE(view.LastProgress(), 0);
+        QCOMPARE(view.Outcomes(), QStringList{"cancelled"});
         QCOMPARE(view.Effects().constLast(), QString("progress 0"));
     }
 
+    // Every failure names the file and the reason; what was written before it stays.
     void failuresEndInTheErrorMessage_data() {
         QTest::addColumn<QString>("fault");
-        QTest::newRow("piece name linked to /dev/full") << "devfull";
-        QTest::newRow("destination folder gone") << "nofolder";
-        QTest::newRow("source shrinks during the split") << "shrink";
+        QTest::addColumn<QString>("outcome"); // <1>, <2>: the pieces' paths, <source>: the source
+        QTest::newRow("piece name linked to /dev/full")
+            << "devfull"
+            << "failed write <2>: No space left on device";
+        QTest::newRow("destination folder gone") << "nofolder"
+                                                 << "failed create <1>: No such file or directory";
+        QTest::newRow("source shrinks during the split")
+            << "shrink"
+            << "failed read <source>: the file shrank while it was being split";
+        // Tried for a while, as any piece that cannot be created, but never waited on for ever.
+        QTest::newRow("FIFO at a piece's name") << "fifo"
+                                                << "failed create <2>: not a regular file";
+        QTest::newRow("folder at a piece's name") << "folder"
+                                                  << "failed create <2>: Is a directory";
     }
     void failuresEndInTheErrorMessage() {
         QFETCH(QString, fault);
+        QFETCH(QString, outcome);
         const QByteArray bytes = TestFiles::Pattern(40000);
         TestFiles::Write(source, bytes);
         RecordingView view;
@@ -148,13 +153,38 @@ private slots:
                 if (effect == "progress 25")
                     QFile::resize(source, 12000);
             };
+        if (fault == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(Piece(2)).constData(), 0600), 0);
+        if (fault == "folder")
+            QVERIFY(QDir().mkpath(Piece(2)));
 
         Split(view, 10000);
 
-        QCOMPARE(view.Messages(), QStringList{Failure});
-        QCOMPARE(view.Effects().constLast(), IdleCaption);
+        outcome.replace("<1>", Piece(1)).replace("<2>", Piece(2)).replace("<source>", source);
+        QCOMPARE(view.Outcomes(), QStringList{outcome});
+        QVERIFY(!SplitRunning);
         if (fault != "nofolder")
             QCOMPARE(TestFiles::Read(Piece(1)), bytes.left(10000));
+    }
+
+    // The pieces cover the size that the source had when the split began.
+    void sourceGrowingDuringTheSplit() {
+        const QByteArray bytes = TestFiles::Pattern(35000);
+        TestFiles::Write(source, bytes);
+        RecordingView view;
+        view.onEffect = [this](const QString& effect) {
+            if (effect == "progress 25") {
+                QFile grown(source);
+                QVERIFY(grown.open(QIODevice::Append));
+                grown.write(QByteArray(25000, 'g'));
+            }
+        };
+
+        Split(view, 10000);
+
+        QCOMPARE(view.Outcomes(), QStringList{"done"});
+        QCOMPARE(JoinedPieces(), bytes);
+        QCOMPARE(QFileInfo(Piece(4)).size(), 5000);
     }
 
     void fullDiskEndsInTheErrorMessage() {
@@ -170,7 +200,9 @@ private slots:
         RecordingView view;
         Split(view, 512 * 1024);
 
-        QCOMPARE(view.Messages(), QStringList{Failure});
+        QCOMPARE(view.Outcomes().size(), 1);
+        QVERIFY(view.Outcomes()[0].startsWith("failed write " + dest + "source.bin.00"));
+        QVERIFY(view.Outcomes()[0].endsWith(": No space left on device"));
         QCOMPARE(TestFiles::Read(Piece(1)), bytes.left(512 * 1024));
         const QByteArray partial = TestFiles::Read(Piece(2));
         QCOMPARE(partial, bytes.mid(512 * 1024, partial.size()));
@@ -187,7 +219,7 @@ private slots:
         RecordingView view;
         Split(view, chunk);
 
-        QCOMPARE(view.Messages(), QStringList{Success});
+        QCOMPARE(view.Outcomes(), QStringList{"done"});
         QCOMPARE(QFileInfo(Piece(1)).size(), chunk);
         QCOMPARE(QFileInfo(Piece(2)).size(), size - chunk);
         for (qint64 offset : offsets) {
@@ -212,7 +244,9 @@ private slots:
 
         QVERIFY(!started);
         QVERIFY(!SplitRunning);
-        QCOMPARE(view.Effects(), (QStringList{Failure, IdleCaption}));
+        QCOMPARE(
+            view.Effects(),
+            QStringList{"failed cannot start a worker thread: Resource temporarily unavailable"});
         QVERIFY(!QFile::exists(Piece(1)));
     }
 };
