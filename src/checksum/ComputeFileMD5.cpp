@@ -2,6 +2,7 @@
 
 #include "AppClosing.h"
 #include "Md5Digest.h"
+#include "SystemReason.h"
 
 #include <QFile>
 #include <algorithm>
@@ -17,6 +18,8 @@ namespace {
 constexpr qint64 ViewSize = 1024 * 1024;
 
 thread_local ViewReadHook viewReadHook = nullptr;
+
+const char* const DigestFailed = "the MD5 digest failed";
 
 class FileDescriptor {
 public:
@@ -41,6 +44,8 @@ bool ReadView(int fd, char* view, qint64 length, qint64 offset) {
         const ssize_t got = ::pread(fd, view + done, size_t(length - done), offset + done);
         if (got < 0 && errno == EINTR)
             continue;
+        if (got == 0)
+            errno = 0;
         if (got <= 0)
             return false;
         done += got;
@@ -48,50 +53,67 @@ bool ReadView(int fd, char* view, qint64 length, qint64 offset) {
     return true;
 }
 
-QString DigestOpenFile(int fd) {
+FileDigest Failure(const QString& reason) {
+    return {std::nullopt, 0, reason};
+}
+
+FileDigest DigestOpenFile(int fd) {
     // Split and join hold LOCK_EX on their files; a file they are writing is not worth a digest.
-    if (::flock(fd, LOCK_SH | LOCK_NB) != 0)
-        return {};
+    // A filesystem that refuses locks altogether does not stop the digest.
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        return Failure(InUseElsewhere);
     struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0)
-        return {};
+    if (::fstat(fd, &status) != 0)
+        return Failure(SystemReason(errno));
+    if (S_ISDIR(status.st_mode))
+        return Failure(SystemReason(EISDIR));
+    if (!S_ISREG(status.st_mode))
+        return Failure(NotARegularFile);
     const qint64 size = status.st_size;
 
     Md5Digest digest;
     if (!digest.Init())
-        return {};
+        return Failure(DigestFailed);
     // One view of the file at a time, read into a buffer rather than mapped: measured here, hashing
     // from fresh mappings cost a third more processor time than reading the same bytes.
-    std::vector<char> view(size_t(std::min(ViewSize, size)));
+    std::vector<char> view(size_t(std::clamp<qint64>(size, 1, ViewSize)));
     for (qint64 offset = 0; offset < size; offset += ViewSize) {
         if (AppClosing.load() != 0)
-            return {};
+            return Failure(QStringLiteral("the program is closing"));
         const qint64 length = std::min(ViewSize, size - offset);
         if (viewReadHook != nullptr)
             viewReadHook(offset);
-        if (!ReadView(fd, view.data(), length, offset) ||
-            !digest.Update(view.data(), size_t(length)))
-            return {};
+        if (!ReadView(fd, view.data(), length, offset))
+            return Failure(errno != 0 ? SystemReason(errno)
+                                      : QStringLiteral("the file shrank while it was being read"));
+        if (!digest.Update(view.data(), size_t(length)))
+            return Failure(DigestFailed);
     }
     const std::optional<Md5Digest::Bytes> bytes = digest.Final();
-    return bytes ? DigestToHex(*bytes) : QString();
+    return bytes ? FileDigest{bytes, size, {}} : Failure(DigestFailed);
 }
 
 } // namespace
 
-QString ComputeFileMD5(const QString& path) {
+FileDigest DigestWholeFile(const QString& path) {
     if (AppClosing.load() != 0)
-        return {};
+        return Failure(QStringLiteral("the program is closing"));
     try {
         // O_NONBLOCK keeps a FIFO from hanging the open; only regular files get past fstat.
         const FileDescriptor file(
             ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         if (file.Get() < 0)
-            return {};
+            return Failure(SystemReason(errno));
         return DigestOpenFile(file.Get());
-    } catch (...) {
-        return {};
+    } catch (const std::exception& error) {
+        return Failure(QString::fromLocal8Bit(error.what()));
     }
+}
+
+QString ComputeFileMD5(const QString& path) {
+    // The window shows no digest for an empty file, as one cannot be mapped.
+    const FileDigest result = DigestWholeFile(path);
+    return result.digest && result.size > 0 ? DigestToHex(*result.digest) : QString();
 }
 
 void SetViewReadHookForTesting(ViewReadHook hook) {

@@ -52,7 +52,8 @@ int JoinedPercent(qint64 done, qint64 total) {
 
 JobOutcome JoinPieces(const TJoinJob& job, JobView& view) {
     if (!QFileInfo(job.PiecePath).isFile())
-        return {JobOutcome::End::NothingToDo};
+        return {JobOutcome::End::NothingToDo,
+                {FileStep::Open, job.PiecePath, SystemReason(ENOENT)}};
     const QString prefix = PiecePrefix(job.PiecePath);
     const QString target = JoinedFileName(job.DestFolder, job.PiecePath);
 

@@ -12,20 +12,11 @@ namespace {
 
 LockCall lockCall = ::flock;
 
-// A FIFO or a socket would hang a job or feed it something other than a file's bytes.
-const char* const NotAFile = "not a regular file";
-const char* const HeldElsewhere = "in use by another program";
-
 } // namespace
 
 FileIoError::FileIoError(FileFault fault)
     : std::runtime_error(QString(fault.path + QStringLiteral(": ") + fault.reason).toStdString())
     , fault(std::move(fault)) {}
-
-QString SystemReason(int error) {
-    char text[256];
-    return QString::fromLocal8Bit(::strerror_r(error, text, sizeof text));
-}
 
 std::optional<FileIdentity> IdentityOf(const QString& path) {
     struct stat info {};
@@ -45,7 +36,7 @@ std::optional<LockedFile> LockedFile::Open(const QString& path, int flags, FileS
         const int error = path.isEmpty() ? ENOENT : errno;
         if (error == ENOENT && missingIsFine)
             return std::nullopt;
-        throw FileIoError({step, path, error == ENXIO ? NotAFile : SystemReason(error)});
+        throw FileIoError({step, path, error == ENXIO ? NotARegularFile : SystemReason(error)});
     }
     LockedFile file(fd, path);
     struct stat info {};
@@ -53,8 +44,9 @@ std::optional<LockedFile> LockedFile::Open(const QString& path, int flags, FileS
         file.Fail(step, errno);
     if (S_ISDIR(info.st_mode))
         file.Fail(step, EISDIR);
+    // A FIFO or a socket would hang the job or feed it something other than a file's bytes.
     if (!S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode))
-        throw FileIoError({step, path, NotAFile});
+        throw FileIoError({step, path, NotARegularFile});
     if (::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         file.Fail(step, errno);
 
@@ -65,7 +57,7 @@ std::optional<LockedFile> LockedFile::Open(const QString& path, int flags, FileS
     // A filesystem that refuses the lock itself (NFS's emulation of it on a file opened for
     // reading, some FUSE mounts) does not stop the job; only a lock held by another does.
     if (locked != 0 && errno == EWOULDBLOCK)
-        throw FileIoError({step, path, HeldElsewhere});
+        throw FileIoError({step, path, InUseElsewhere});
     return file;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JobOutcome.h"
+#include "SystemReason.h"
 
 #include <QString>
 #include <optional>
@@ -15,9 +16,6 @@ public:
 private:
     FileFault fault;
 };
-
-// The system's words for an errno value.
-QString SystemReason(int error);
 
 // Which file a path leads to: two paths with equal identities name one file, whatever their text.
 struct FileIdentity {

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -39,15 +40,15 @@ QString Md5Of(const QByteArray& bytes) {
 
 // Capabilities belong to a thread, so a thread without the two that bypass permission bits
 // opens files as an ordinary user would, even when the tests run as root.
-QString ComputeWithoutAccessOverride(const QString& path, bool* dropped) {
-    QString result;
+FileDigest ComputeWithoutAccessOverride(const QString& path, bool* dropped) {
+    FileDigest result;
     std::thread([&] {
         __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
         __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
         *dropped = syscall(SYS_capget, &header, data) == 0;
         data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
         *dropped = *dropped && syscall(SYS_capset, &header, data) == 0;
-        result = ComputeFileMD5(path);
+        result = DigestWholeFile(path);
     }).join();
     return result;
 }
@@ -72,7 +73,7 @@ void StartClosingAtHookedOffset(qint64 viewOffset) {
 
 } // namespace
 
-enum class Obstacle { Missing, Empty, Folder, Unreadable, LockedBySplit, Closing };
+enum class Obstacle { Missing, Empty, Folder, Fifo, Unreadable, LockedBySplit, Closing };
 Q_DECLARE_METATYPE(Obstacle)
 
 class TestComputeFileMD5 : public QObject {
@@ -123,39 +124,56 @@ void TestComputeFileMD5::matchesMd5sum() {
 
 void TestComputeFileMD5::noDigest_data() {
     QTest::addColumn<Obstacle>("obstacle");
+    QTest::addColumn<QString>("reason"); // why the whole-file digest has none
 
-    QTest::newRow("missing file") << Obstacle::Missing;
-    QTest::newRow("zero-byte file") << Obstacle::Empty;
-    QTest::newRow("folder") << Obstacle::Folder;
-    QTest::newRow("no read access") << Obstacle::Unreadable;
-    QTest::newRow("held by a split") << Obstacle::LockedBySplit;
-    QTest::newRow("program closing") << Obstacle::Closing;
+    QTest::newRow("missing file") << Obstacle::Missing << "No such file or directory";
+    // The window shows nothing for an empty file; the digest of no bytes is still made.
+    QTest::newRow("zero-byte file") << Obstacle::Empty << "";
+    QTest::newRow("folder") << Obstacle::Folder << "Is a directory";
+    QTest::newRow("FIFO") << Obstacle::Fifo << "not a regular file";
+    QTest::newRow("no read access") << Obstacle::Unreadable << "Permission denied";
+    QTest::newRow("held by a split") << Obstacle::LockedBySplit << "in use by another program";
+    QTest::newRow("program closing") << Obstacle::Closing << "the program is closing";
 }
 
 void TestComputeFileMD5::noDigest() {
     QFETCH(Obstacle, obstacle);
+    QFETCH(QString, reason);
 
     const QString path = dir.filePath("obstacle");
     const QByteArray content = "some bytes";
     switch (obstacle) {
     case Obstacle::Missing:
         QVERIFY(ComputeFileMD5(path).isEmpty());
+        QCOMPARE(DigestWholeFile(path).reason, reason);
         break;
-    case Obstacle::Empty:
+    case Obstacle::Empty: {
         TestFiles::Write(path, {});
         QVERIFY(ComputeFileMD5(path).isEmpty());
+        const FileDigest whole = DigestWholeFile(path);
+        QVERIFY(whole.digest);
+        QCOMPARE(DigestToHex(*whole.digest), QString("D41D8CD98F00B204E9800998ECF8427E"));
         break;
+    }
     case Obstacle::Folder:
         QVERIFY(QDir(dir.path()).mkdir("obstacle"));
         QVERIFY(ComputeFileMD5(path).isEmpty());
+        QCOMPARE(DigestWholeFile(path).reason, reason);
         QVERIFY(QDir(path).removeRecursively());
+        break;
+    case Obstacle::Fifo:
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QVERIFY(ComputeFileMD5(path).isEmpty());
+        QCOMPARE(DigestWholeFile(path).reason, reason);
         break;
     case Obstacle::Unreadable: {
         TestFiles::Write(path, content);
         QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
         bool dropped = false;
-        QVERIFY(ComputeWithoutAccessOverride(path, &dropped).isEmpty());
+        const FileDigest whole = ComputeWithoutAccessOverride(path, &dropped);
         QVERIFY(dropped);
+        QVERIFY(!whole.digest);
+        QCOMPARE(whole.reason, reason);
         break;
     }
     case Obstacle::LockedBySplit: {
@@ -165,8 +183,10 @@ void TestComputeFileMD5::noDigest() {
         QVERIFY(splitFd >= 0);
         QVERIFY(::flock(splitFd, LOCK_EX) == 0);
         const QString whileLocked = ComputeFileMD5(path);
+        const QString whyNot = DigestWholeFile(path).reason;
         ::close(splitFd);
         QVERIFY(whileLocked.isEmpty());
+        QCOMPARE(whyNot, reason);
         QCOMPARE(ComputeFileMD5(path), Md5Of(content));
         break;
     }
@@ -174,6 +194,7 @@ void TestComputeFileMD5::noDigest() {
         TestFiles::Write(path, content);
         AppClosing = -1;
         QVERIFY(ComputeFileMD5(path).isEmpty());
+        QCOMPARE(DigestWholeFile(path).reason, reason);
         AppClosing = 0;
         QCOMPARE(ComputeFileMD5(path), Md5Of(content));
         break;
