@@ -1,5 +1,6 @@
 #include "AppInfo.h"
 #include "ErrorBox.h"
+#include "TerminalCommand.h"
 #include "TfrmMain.h"
 
 #include <QFontDatabase>
@@ -7,6 +8,9 @@
 #include <cstdlib>
 
 int main(int argc, char* argv[]) {
+    if (IsTerminalCommand(argc, argv))
+        return RunTerminalCommand(argc, argv);
+
     PellacornApplication app(argc, argv);
     QApplication::setApplicationName(AppTitle);
     // Links the running window to its menu entry on Wayland.

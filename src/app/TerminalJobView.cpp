@@ -1,0 +1,103 @@
+#include "TerminalJobView.h"
+
+#include <unistd.h>
+
+namespace {
+
+QString StepWords(FileStep step) {
+    switch (step) {
+    case FileStep::Open:
+        return QStringLiteral("open");
+    case FileStep::Create:
+        return QStringLiteral("create");
+    case FileStep::Read:
+        return QStringLiteral("read");
+    case FileStep::Write:
+        return QStringLiteral("write");
+    case FileStep::Close:
+        return QStringLiteral("close");
+    case FileStep::None:
+        break;
+    }
+    return {};
+}
+
+QString Bytes(qint64 bytes) {
+    static const char* const units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
+    double value = double(bytes);
+    int unit = 0;
+    while (value >= 1024 && unit < 4) {
+        value /= 1024;
+        ++unit;
+    }
+    return QString::number(value, 'f', unit == 0 ? 0 : 1) + QLatin1Char(' ') + units[unit];
+}
+
+QString Duration(double seconds) {
+    const qint64 whole = qint64(seconds + 0.5);
+    const QString minutesAndSeconds =
+        QStringLiteral("%1:%2")
+            .arg(whole / 60 % 60, whole >= 3600 ? 2 : 1, 10, QChar('0'))
+            .arg(whole % 60, 2, 10, QChar('0'));
+    return whole >= 3600 ? QString::number(whole / 3600) + QLatin1Char(':') + minutesAndSeconds
+                         : minutesAndSeconds;
+}
+
+} // namespace
+
+QString FaultWords(const FileFault& fault) {
+    if (fault.step == FileStep::None || fault.path.isEmpty())
+        return fault.reason;
+    return QStringLiteral("cannot %1 '%2': %3")
+        .arg(StepWords(fault.step), fault.path, fault.reason);
+}
+
+TerminalJobView::TerminalJobView(std::FILE* errors, QString subject)
+    : errors(errors)
+    , subject(std::move(subject))
+    , progressLine(::isatty(::fileno(errors)) == 1) {}
+
+void TerminalJobView::ShowProgress(const JobProgress& progress) {
+    if (!progressLine || progress.total <= 0)
+        return;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double speed = seconds > 0 ? double(progress.done) / seconds : 0;
+    QString line = QStringLiteral("%1%  %2 of %3")
+                       .arg(progress.percent, 3)
+                       .arg(Bytes(progress.done), Bytes(progress.total));
+    if (speed > 0)
+        line += QStringLiteral("  %1/s  %2 left")
+                    .arg(Bytes(qint64(speed)),
+                         Duration(double(progress.total - progress.done) / speed));
+    // Carriage return and erase to the end of the line: the line is redrawn in place.
+    std::fprintf(errors, "\r%s\033[K", line.toLocal8Bit().constData());
+    std::fflush(errors);
+    lineShown = true;
+}
+
+void TerminalJobView::ShowOutcome(const JobOutcome& outcome) {
+    if (lineShown) {
+        std::fputs("\r\033[K", errors);
+        lineShown = false;
+    }
+    QString words;
+    switch (outcome.end) {
+    case JobOutcome::End::Done:
+        status = 0;
+        return;
+    case JobOutcome::End::Cancelled:
+        status = 130;
+        return;
+    case JobOutcome::End::TooSmallToSplit:
+        words = QStringLiteral("cannot split '%1': it is not larger than one piece").arg(subject);
+        break;
+    case JobOutcome::End::NothingToDo:
+    case JobOutcome::End::SourceUnopened:
+    case JobOutcome::End::Failed:
+        words = FaultWords(outcome.fault);
+        break;
+    }
+    status = 1;
+    std::fprintf(errors, "pellacorn: %s\n", words.toLocal8Bit().constData());
+}
