@@ -13,7 +13,8 @@ shift
 helpers=()
 # Whatever happens, the helpers go with the session.
 trap 'kill "${helpers[@]}" 2>/dev/null || true; wait 2>/dev/null || true' EXIT
-/usr/libexec/at-spi-bus-launcher --launch-immediately 2>/dev/null &
+# Its registry inherits its output, which would mix with the measurement's.
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
 helpers+=($!)
 # Xvfb picks a free display and writes its number once it takes connections.
 exec {display_fd}< <(Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null)
