@@ -10,6 +10,9 @@
 #include "TfrmMain.h"
 #include "WindowJobView.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
@@ -231,21 +234,20 @@ int RunTool(const std::vector<char*>& command, const char* outputFile) {
     return 0;
 }
 
-// Passes every effect on to the window's own view. The caption is a worker's last effect: it also
-// ends the waiting event loop, so that waiting for the end costs the window thread nothing.
+// Passes every effect on to the window's own view. The outcome is a worker's last effect but for
+// a cancel's reset: it also ends the waiting event loop, so that waiting for the end costs the
+// window thread nothing.
 class EndSignallingView : public JobView {
 public:
     EndSignallingView(JobView& window, QEventLoop& waiting)
         : window(window)
         , waiting(waiting) {}
 
-    void SetProgress(int percent) override { window.SetProgress(percent); }
-    void SetCaption(const QString& caption) override {
-        window.SetCaption(caption);
+    void ShowProgress(const JobProgress& progress) override { window.ShowProgress(progress); }
+    void ShowOutcome(const JobOutcome& outcome) override {
+        window.ShowOutcome(outcome);
         QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
     }
-    void ShowWarning(const QString& text) override { window.ShowWarning(text); }
-    void ShowInfo(const QString& text) override { window.ShowInfo(text); }
 
 private:
     JobView& window;
@@ -307,7 +309,7 @@ public:
 
 int RunSplit(int argc, char** argv, const QString& source, const QString& dest, qint64 chunk) {
     BenchWindow window(argc, argv);
-    WindowJobView view(window.frm, *window.frm.SplitProgress, *window.frm.cmdSplit);
+    WindowJobView view(window.frm, *window.frm.SplitProgress, *window.frm.cmdSplit, SplitTexts);
     const long windowRss = CurrentRssKiB();
     CancelSplit = false;
     const Stopwatch watch(RUSAGE_SELF);
@@ -324,9 +326,33 @@ int RunSplit(int argc, char** argv, const QString& source, const QString& dest, 
     Finish();
 }
 
+// `count` splits in a row in one window, each reported as seconds_<k>: a slowdown that builds up
+// over a session shows in the later ones.
+int RunSplitSeries(int argc, char** argv, const QString& source, const QString& dest, qint64 chunk,
+                   int count) {
+    BenchWindow window(argc, argv);
+    WindowJobView view(window.frm, *window.frm.SplitProgress, *window.frm.cmdSplit, SplitTexts);
+    for (int k = 1; k <= count; ++k) {
+        // The previous split's pieces go first, outside the timing, as a user would clear them.
+        for (qint64 n = 1; QFile::remove(PieceFileName(dest, source, n)); ++n) {
+        }
+        CancelSplit = false;
+        const auto start = Clock::now();
+        window.RunToEnd(
+            view,
+            [&](JobView& v) {
+                return StartSplitWorker(TSplitJob{source, dest, chunk}, v);
+            },
+            SplitRunning);
+        Print(("seconds_" + std::to_string(k)).c_str(), SecondsSince(start));
+    }
+    window.RequireSuccesses(count);
+    Finish();
+}
+
 int RunJoin(int argc, char** argv, const QString& firstPiece, const QString& dest) {
     BenchWindow window(argc, argv);
-    WindowJobView view(window.frm, *window.frm.JoinProgress, *window.frm.cmdJoin);
+    WindowJobView view(window.frm, *window.frm.JoinProgress, *window.frm.cmdJoin, JoinTexts);
     CancelJoin = false;
     const Stopwatch watch(RUSAGE_SELF);
     window.RunToEnd(
@@ -346,6 +372,19 @@ int RunMd5(const QString& path) {
     watch.Report();
     if (digest.isEmpty())
         Fail("no digest for " + path.toStdString());
+    std::printf("digest %s\n", digest.toLower().toLatin1().constData());
+    Finish();
+}
+
+// The checksum as a click runs it: on a worker, the window waiting in its nested event loop.
+int RunWindowMd5(int argc, char** argv, const QString& path) {
+    BenchWindow window(argc, argv);
+    const Stopwatch watch(RUSAGE_SELF);
+    window.frm.CalculateFileChecksum(path);
+    watch.Report();
+    const QString digest = window.frm.txtMD5->text();
+    if (digest.size() != 32)
+        Fail("the window showed no digest for " + path.toStdString());
     std::printf("digest %s\n", digest.toLower().toLatin1().constData());
     Finish();
 }
@@ -431,8 +470,8 @@ int RunResponsiveness(int argc, char** argv, const QStringList& paths) {
 
     BenchWindow window(argc, argv);
     TfrmMain& frm = window.frm;
-    WindowJobView splitView(frm, *frm.SplitProgress, *frm.cmdSplit);
-    WindowJobView joinView(frm, *frm.JoinProgress, *frm.cmdJoin);
+    WindowJobView splitView(frm, *frm.SplitProgress, *frm.cmdSplit, SplitTexts);
+    WindowJobView joinView(frm, *frm.JoinProgress, *frm.cmdJoin, JoinTexts);
 
     // The first half second, while the window settles after showing, is not sampled.
     enum class Phase { Settling, Idle, Jobs } phase = Phase::Settling;
@@ -559,14 +598,55 @@ int RunLatenessFloor(const QStringList& paths) {
     return 0;
 }
 
+// Takes the accessibility events it is sent and does nothing with them.
+class EventSink : public QObject {
+    Q_OBJECT
+public slots:
+    void take(const QDBusMessage&) {}
+};
+
+// Stands in for a screen reader: asks the accessibility registry for every object, window and
+// focus event, as Orca does, so that the window's bridge sends them, and takes them until killed.
+int RunA11yListener(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QDBusReply<QString> address =
+        QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+            "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"));
+    if (!address.isValid())
+        Fail("no accessibility bus: " + address.error().message().toStdString());
+    QDBusConnection bus = QDBusConnection::connectToBus(address.value(), "a11y");
+    if (!bus.isConnected())
+        Fail("cannot connect to the accessibility bus");
+    EventSink sink;
+    for (const char* interface : {"org.a11y.atspi.Event.Object", "org.a11y.atspi.Event.Window",
+                                  "org.a11y.atspi.Event.Focus"})
+        bus.connect({}, {}, interface, {}, &sink, SLOT(take(QDBusMessage)));
+    for (const char* event : {"object:", "window:", "focus:"}) {
+        QDBusMessage registration =
+            QDBusMessage::createMethodCall("org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                                           "org.a11y.atspi.Registry", "RegisterEvent");
+        registration << QString::fromLatin1(event) << QStringList() << QString();
+        const QDBusMessage reply = bus.call(registration);
+        if (reply.type() == QDBusMessage::ErrorMessage)
+            Fail("the registry refused " + std::string(event) + ": " +
+                 reply.errorMessage().toStdString());
+    }
+    // The caller starts the window once the registrations stand.
+    std::printf("listening\n");
+    std::fflush(stdout);
+    return app.exec();
+}
+
 [[noreturn]] void Usage() {
     Fail("usage: pellacorn_bench MODE ARGS\n"
          "  generate FILE BYTES\n"
          "  split SOURCE DEST_FOLDER/ PIECE_BYTES | floor-split SOURCE DEST_FOLDER/ PIECE_BYTES\n"
          "  join FIRST_PIECE DEST_FOLDER/ | floor-join FIRST_PIECE DEST_FOLDER/\n"
-         "  md5 FILE\n"
+         "  md5 FILE | window-md5 FILE\n"
          "  responsiveness SOURCE SPLIT_DEST/ FIRST_PIECE JOIN_DEST/ MD5_FILE\n"
          "  lateness-floor SOURCE SPLIT_DEST/ FIRST_PIECE JOIN_DEST/ MD5_FILE\n"
+         "  split-series SOURCE DEST_FOLDER/ PIECE_BYTES COUNT\n"
+         "  a11y-listener\n"
          "  tool [--stdout FILE] COMMAND ARGS...");
 }
 
@@ -618,7 +698,16 @@ int main(int argc, char* argv[]) {
         return RunSplit(appArgc, argv, args[0], args[1], args[2].toLongLong());
     if (mode == "join" && argsAre(2))
         return RunJoin(appArgc, argv, args[0], args[1]);
+    if (mode == "split-series" && argsAre(4))
+        return RunSplitSeries(appArgc, argv, args[0], args[1], args[2].toLongLong(),
+                              args[3].toInt());
+    if (mode == "window-md5" && argsAre(1))
+        return RunWindowMd5(appArgc, argv, args[0]);
+    if (mode == "a11y-listener" && argsAre(0))
+        return RunA11yListener(appArgc, argv);
     if (mode == "responsiveness" && argsAre(5))
         return RunResponsiveness(appArgc, argv, args);
     Usage();
 }
+
+#include "pellacorn_bench.moc"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures Pellacorn's split, join and checksum beside coreutils and a plain 4096-byte copy loop,
-# the window's timer lateness while all three run at once, and the split's peak memory; prints one
-# table. Usage: bench/run.sh [size, e.g. 512M or 2G; default 2G]
+# the same through a window on a virtual X display with the accessibility bus on, the window's
+# timer lateness while all three run at once, and the split's peak memory; prints one table. Usage: bench/run.sh [size, e.g. 512M or 2G; default 2G]
 # Environment: BENCH_DIR (default /var/tmp/pellacorn-bench), BENCH_RUNS (default 5),
 # BENCH_BUILD_DIR (default <repository>/build-bench).
 set -euo pipefail
@@ -27,11 +27,14 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
 log() { echo "[$(date +%T)] $*" >&2; }
 
+bash "$repo/scripts/setup.sh"
 log "building Release in $build"
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLACORN_BUILD_TESTS=OFF \
     -DPELLACORN_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target pellacorn_bench >/dev/null
 bench=$build/bin/pellacorn_bench
+# The same measurement on a virtual X display, as on a desktop with a screen reader.
+on_display() { "$repo/bench/with-display.sh" "$bench" "$bench" "$@" 2>/dev/null; }
 
 mkdir -p "$bench_dir"
 work=$(mktemp -d "$bench_dir/run.XXXXXX")
@@ -145,6 +148,47 @@ for ((run = 1; run <= runs; ++run)); do
     fi
 done
 
+log "display: $runs runs each of a split, a join and a window checksum on Xvfb with the"
+log "  accessibility bus and a listener, beside the window checksum offscreen"
+for ((run = 1; run <= runs; ++run)); do
+    fresh "$out"
+    record display.split "$(on_display split "$source_file" "$out/" "$piece_bytes")"
+    fresh "$out"
+    record display.join "$(on_display join "${pieces[0]}" "$out/")"
+    ((run > 1)) || check_same "$out/source.bin" "$source_file" "JoinWorker on the display"
+    for where in offscreen display; do
+        if [[ $where == offscreen ]]; then
+            result=$("$bench" window-md5 "$source_file")
+        else
+            result=$(on_display window-md5 "$source_file")
+        fi
+        if [[ $(value digest "$result") != "$expected" ]]; then
+            echo "run.sh: the window's checksum ($where) is wrong" >&2
+            exit 1
+        fi
+        record "md5win.$where" "$result"
+    done
+done
+rm -rf "$out"
+
+series_count=10
+log "display: $series_count splits of 1 GiB in a row in one window, offscreen and on the display"
+"$bench" generate "$work/series.bin" $((1024 * 1024 * 1024))
+cat "$work/series.bin" >/dev/null
+# Offscreen before and after, so that a drift of the machine's load falls on both sides.
+series_offscreen=""
+for where in offscreen display offscreen; do
+    fresh "$out"
+    if [[ $where == offscreen ]]; then
+        series_offscreen+=$'\n'$("$bench" split-series "$work/series.bin" "$out/" "$piece_bytes" \
+            "$series_count")
+    else
+        series_display=$(on_display split-series "$work/series.bin" "$out/" "$piece_bytes" \
+            "$series_count")
+    fi
+done
+rm -rf "$out" "$work/series.bin"
+
 log "responsiveness: $runs runs of a split, a join and a window checksum at once, and as many of"
 log "  the same work on plain threads beside a plain sleeping thread (the machine's own lateness)"
 # The checksum reads a copy: the split holds the source for itself, which a checksum respects.
@@ -209,6 +253,17 @@ ms() { calc "$(med "live.$1")" 1; }
 r_split=$(ratio "$(med split.ours.seconds)" "$(med split.floor.seconds)")
 r_join=$(ratio "$(med join.ours.seconds)" "$(med join.floor.seconds)")
 r_md5=$(ratio "$(med md5.tool.seconds)" "$(med md5.ours.seconds)")
+r_dsplit=$(ratio "$(med display.split.seconds)" "$(med split.ours.seconds)")
+r_djoin=$(ratio "$(med display.join.seconds)" "$(med join.ours.seconds)")
+r_dmd5=$(ratio "$(med md5win.display.seconds)" "$(med md5win.offscreen.seconds)")
+series_values() { for ((k = 1; k <= series_count; ++k)); do value "seconds_$k" "$1"; done | xargs; }
+series_off_all=$(series_values "$series_offscreen")
+series_display_all=$(series_values "$series_display")
+series_off_median=$(median "$series_off_all")
+series_ratios=$(for v in $series_display_all; do printf '%s ' "$(ratio "$v" "$series_off_median")"; done)
+series_within=$(for v in $series_display_all; do
+    verdict "$(ratio "$v" "$series_off_median")" "<=" 1.10
+done | grep -c '^met$' || true)
 
 echo
 echo "Pellacorn benchmarks: $size_text file ($bytes bytes), 100 MiB pieces, median of $runs runs"
@@ -233,6 +288,21 @@ timing "join   cat pieces > out" join.tool ""
 throughput "md5    ComputeFileMD5" md5.ours "$r_md5 x md5sum (>= 0.95: $(verdict "$r_md5" ">=" 0.95))"
 throughput "md5    md5sum" md5.tool \
     "CPU: ours $(ratio "$(med md5.ours.cpu_seconds)" "$(med md5.tool.cpu_seconds)") x md5sum"
+timing "split  SplitWorker, Xvfb + a11y" display.split \
+    "$r_dsplit x offscreen SplitWorker (<= 1.10: $(verdict "$r_dsplit" "<=" 1.10))"
+timing "join   JoinWorker, Xvfb + a11y" display.join \
+    "$r_djoin x offscreen JoinWorker (<= 1.10: $(verdict "$r_djoin" "<=" 1.10))"
+timing "md5    window checksum, Xvfb + a11y" md5win.display \
+    "$r_dmd5 x offscreen window (<= 1.10: $(verdict "$r_dmd5" "<=" 1.10))"
+timing "md5    window checksum, offscreen" md5win.offscreen ""
+row "1 GiB splits in a row, offscreen" "$(calc "$series_off_median") s" \
+    "$(calc "$(least "$series_off_all")")..$(calc "$(most "$series_off_all")")" "" "" \
+    "median of twice $series_count in one window"
+row "  the same on Xvfb + a11y: slowest" "$(calc "$(most "$series_display_all")") s" \
+    "$(calc "$(least "$series_display_all")")..$(calc "$(most "$series_display_all")")" "" "" \
+    "each / offscreen median: $series_ratios"
+row "  within 10% of offscreen" "$series_within of $series_count" "" "" "" \
+    "(all: $( ((series_within == series_count)) && echo met || echo MISSED))"
 row "window timer lateness, idle p50/p99/max" "$(ms idle_p50_ms)/$(ms idle_p99_ms)/$(ms idle_max_ms)" "ms" \
     "" "" ""
 row "  3 jobs at once: p50" "$(ms all3_p50_ms) ms" "" "" "" "($(med live.all3_samples) ticks a run)"

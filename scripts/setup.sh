@@ -11,6 +11,8 @@ packages=(
     clang libclang-rt-14-dev
     # tests and screenshots on a virtual display
     xvfb xauth xdotool imagemagick
+    # benchmarks on a virtual display with the accessibility bus, as with a screen reader
+    dbus at-spi2-core
     # benchmarks compare against these
     coreutils time
     # the Debian package and its checks
