@@ -20,6 +20,7 @@ if ((runs < 1)); then
     exit 2
 fi
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+bash "$repo/scripts/setup.sh" build bench
 build=${BENCH_BUILD_DIR:-$repo/build-bench}
 bench_dir=${BENCH_DIR:-/var/tmp/pellacorn-bench}
 started=$EPOCHREALTIME
