@@ -6,12 +6,12 @@
 set -euo pipefail
 
 declare -A groups=(
-    # qt6-base-dev brings moc and uic, libqt6gui6 and the platform plugins for a real display;
-    # fonts-wine holds the window's Tahoma.
-    [build]="cmake ninja-build g++ qt6-base-dev libssl-dev fonts-wine"
-    # clang and its runtime for the fuzzer, pkg-config for its Qt flags; Xvfb, xdotool and
-    # ImageMagick to drive and grab the window on a virtual display.
-    [test]="clang libclang-rt-14-dev pkg-config xvfb xauth xdotool imagemagick time"
+    # qt6-base-dev brings moc and uic, libqt6gui6 and the platform plugins for a real display, and
+    # its CMake files look for XKB through pkg-config; fonts-wine holds the window's Tahoma.
+    [build]="cmake ninja-build g++ pkg-config qt6-base-dev libssl-dev fonts-wine"
+    # clang and its runtime for the fuzzer; Xvfb, xdotool and ImageMagick to drive and grab the
+    # window on a virtual display.
+    [test]="clang libclang-rt-14-dev xvfb xauth xdotool imagemagick time"
     [package]="dpkg-dev file desktop-file-utils appstream"
     [bench]="coreutils time xvfb xauth dbus at-spi2-core"
 )
@@ -30,11 +30,12 @@ for group in "$@"; do
     wanted+=("${list[@]}")
 done
 
+# One query for all: a package unknown to dpkg prints nothing, so it counts as missing.
+installed=$(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${wanted[@]}" 2>/dev/null |
+    awk '$2 == "ii" { print $1 }' || true)
 missing=()
 for package in $(printf '%s\n' "${wanted[@]}" | sort -u); do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$package")
-    fi
+    grep -qxF "$package" <<<"$installed" || missing+=("$package")
 done
 if [ ${#missing[@]} -eq 0 ]; then
     exit 0
