@@ -9,7 +9,6 @@
 #include "TfrmMain.h"
 
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
 #include <QtTest>
@@ -135,8 +134,6 @@ private slots:
         TestFiles::Write(file, "x");
         FileDialog::SetNextFileName(file);
         QTest::mouseClick(frm->cmdSplitBrowse, Qt::LeftButton);
-        QCOMPARE(frm->OpenDlg->windowTitle(), QString("Select a file..."));
-        QCOMPARE(frm->OpenDlg->nameFilters(), QStringList{"All files (*)"});
         QCOMPARE(frm->txtSourceFile->text(), file);
         QCOMPARE(frm->txtSplitDestination->text(), dir.path() + "/");
 
