@@ -1,8 +1,8 @@
 #include "AppInfo.h"
 #include "ErrorBox.h"
 #include "TfrmMain.h"
+#include "WindowFont.h"
 
-#include <QFontDatabase>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,9 +11,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(AppTitle);
     // Links the running window to its menu entry on Wayland.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Pellacorn"));
-    // Debian ships a metric-compatible Tahoma with Wine, outside fontconfig's folders.
-    for (const char* face : {"tahoma.ttf", "tahomabd.ttf"})
-        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/") + face);
+    LoadWindowFont();
 
     TfrmMain frmMain;
     frmMain.show();
