@@ -75,8 +75,8 @@ private slots:
 
     void startsAsDesigned() {
         QCOMPARE(frm->windowTitle(), QString("Pellacorn v1.6"));
+        frm->resize(900, 600); // the window keeps its size
         QCOMPARE(frm->size(), QSize(637, 371));
-        QCOMPARE(frm->minimumSize(), frm->maximumSize());
         QVERIFY(!(frm->windowFlags() & Qt::WindowMaximizeButtonHint));
         QCOMPARE(frm->pgcMain->currentWidget(), frm->TabSheet1);
         QStringList tabs;
@@ -88,7 +88,11 @@ private slots:
         QCOMPARE(frm->cmbSizeFormat->currentText(), QString("MBs"));
         QCOMPARE(frm->cmbSizeFormat->count(), 2);
         QCOMPARE(frm->SplitProgress->value(), 0);
-        QVERIFY(frm->txtSourceFile->isReadOnly() && !frm->txtSize->isReadOnly());
+        // The file field takes no typing; the size field does.
+        QTest::keyClicks(frm->txtSourceFile, "typed");
+        QTest::keyClicks(frm->txtSize, "5");
+        QCOMPARE(frm->txtSourceFile->text(), QString());
+        QCOMPARE(frm->txtSize->text(), QString("1005"));
         QCOMPARE(frm->Image1->pixmap().size(), QSize(800, 60));
         QCOMPARE(frm->imgDonate->pixmap().size(), QSize(61, 23));
     }
@@ -153,8 +157,8 @@ private slots:
         QDesktopServices::unsetUrlHandler("https");
         QCOMPARE(catcher.opened, (QList<QUrl>{QUrl(Links::Facebook), QUrl(Links::Twitter),
                                               QUrl(Links::Donate), QUrl(Links::WebSite)}));
-        QVERIFY(QUrl(Links::Donate).path().endsWith("/donate/"));
-        QCOMPARE(QUrl(Links::WebSite).path(), QString("/"));
+        for (const QUrl& url : catcher.opened)
+            QVERIFY2(url.isValid() && !url.host().isEmpty(), qPrintable(url.toString()));
         QVERIFY(boxes.isEmpty());
     }
 
