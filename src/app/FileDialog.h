@@ -9,7 +9,7 @@ class QWidget;
 namespace FileDialog {
 
 // The chosen file's full path, or nothing when the user cancels. Only an existing file can be
-// chosen; the dialog opens in `folder`, or where the last pick was made when it is empty.
+// chosen; the dialog opens in `folder` when one is given.
 std::optional<QString> PickFile(QWidget* owner, const QString& title, const QString& folder,
                                 const QString& filter);
 // The chosen folder as the dialog gives it, or nothing when the user cancels.
