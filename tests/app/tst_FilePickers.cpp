@@ -19,8 +19,8 @@ class TestFilePickers : public QObject {
         QString folder;
     };
 
-    // Clicks `button` and, in the dialog it opens, types `name` over whatever the name field
-    // holds and presses Enter. A dialog that stays open, with or without Qt's "file not found"
+    // Clicks `button` and, in the dialog it opens, types `name` into the name field as it comes
+    // and presses Enter. A dialog that stays open, with or without Qt's "file not found"
     // box, is cancelled, so that the pick ends.
     Seen PickByTyping(QAbstractButton* button, const QString& name) {
         Seen seen;
@@ -31,7 +31,6 @@ class TestFilePickers : public QObject {
                     dialog->directory().absolutePath()};
             auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             QVERIFY(edit);
-            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(edit, name);
             QTimer::singleShot(0, this, &TestFilePickers::DismissMessageBox);
             QTest::keyClick(edit, Qt::Key_Return);
