@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of the named groups; does nothing more when all are present.
 #   scripts/setup.sh <group>...
-# Groups: build (build and start Pellacorn), test (the test command, the sanitizers, the fuzzer
-# and a virtual display), package (the Debian package and its checks), bench (the benchmarks).
+# Groups: build (build and start Pellacorn; g++ also brings the sanitizers' runtimes), test (the
+# fuzzer and a virtual display), package (the Debian package and its checks), bench (the
+# benchmarks).
 set -euo pipefail
 
 declare -A groups=(
