@@ -20,6 +20,7 @@ if ((runs < 1)); then
     exit 2
 fi
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+bash "$repo/scripts/setup.sh" build bench
 build=${BENCH_BUILD_DIR:-$repo/build-bench}
 bench_dir=${BENCH_DIR:-/var/tmp/pellacorn-bench}
 started=$EPOCHREALTIME
@@ -27,7 +28,6 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
 log() { echo "[$(date +%T)] $*" >&2; }
 
-bash "$repo/scripts/setup.sh"
 log "building Release in $build"
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLACORN_BUILD_TESTS=OFF \
     -DPELLACORN_BUILD_BENCH=ON >/dev/null

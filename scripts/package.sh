@@ -2,7 +2,7 @@
 # Builds Pellacorn for release and packs it into a Debian package; prints the package's path.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh build package
 
 # The desktop entry and the AppStream data are checked before they go into a package.
 desktop-file-validate packaging/org.example.Pellacorn.desktop

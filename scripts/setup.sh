@@ -1,38 +1,57 @@
 #!/usr/bin/env bash
-# Installs every Debian package that Pellacorn's build, tests and tools use. Quick when all is present.
+# Installs the Debian packages of the named groups; does nothing more when all are present.
+#   scripts/setup.sh <group>...
+# Groups: build (build and start Pellacorn; g++ also brings the sanitizers' runtimes), test (the
+# fuzzer and a virtual display), package (the Debian package and its checks), bench (the
+# benchmarks).
 set -euo pipefail
 
-packages=(
-    # build
-    cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libssl-dev
-    # the window's Tahoma, and the platform plugins for a real display
-    fonts-wine libqt6gui6 qt6-qpa-plugins
-    # sanitizers and the fuzzer
-    clang libclang-rt-14-dev
-    # tests and screenshots on a virtual display
-    xvfb xauth xdotool imagemagick
-    # benchmarks on a virtual display with the accessibility bus, as with a screen reader
-    dbus at-spi2-core
-    # benchmarks compare against these
-    coreutils time
-    # the Debian package and its checks
-    dpkg-dev file desktop-file-utils appstream
+declare -A groups=(
+    # qt6-base-dev brings moc and uic, libqt6gui6 and the platform plugins for a real display, and
+    # its CMake files look for XKB through pkg-config; fonts-wine holds the window's Tahoma.
+    [build]="cmake ninja-build g++ pkg-config qt6-base-dev libssl-dev fonts-wine"
+    # clang and its runtime for the fuzzer; Xvfb, xdotool and ImageMagick to drive and grab the
+    # window on a virtual display.
+    [test]="clang libclang-rt-14-dev xvfb xauth xdotool imagemagick time"
+    [package]="dpkg-dev file desktop-file-utils appstream"
+    [bench]="coreutils time xvfb xauth dbus at-spi2-core"
 )
 
-missing=()
-for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$package")
+if [ $# -eq 0 ]; then
+    echo "usage: $0 <group>... (groups: ${!groups[*]})" >&2
+    exit 2
+fi
+wanted=()
+for group in "$@"; do
+    if [ -z "${groups[$group]+set}" ]; then
+        echo "$0: no package group '$group' (groups: ${!groups[*]})" >&2
+        exit 2
     fi
+    read -r -a list <<<"${groups[$group]}"
+    wanted+=("${list[@]}")
+done
+
+# One query for all: a package unknown to dpkg prints nothing, so it counts as missing.
+installed=$(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${wanted[@]}" 2>/dev/null |
+    awk '$2 == "ii" { print $1 }' || true)
+missing=()
+for package in $(printf '%s\n' "${wanted[@]}" | sort -u); do
+    grep -qxF "$package" <<<"$installed" || missing+=("$package")
 done
 if [ ${#missing[@]} -eq 0 ]; then
     exit 0
 fi
 
-sudo=""
+sudo=()
 if [ "$(id -u)" -ne 0 ]; then
-    sudo="sudo"
+    if ! command -v sudo >/dev/null; then
+        echo "Pellacorn needs packages that are missing; as root, run: apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
+    sudo=(sudo)
 fi
 echo "Installing: ${missing[*]}"
-$sudo apt-get update -q
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Another install holding apt's locks is waited for rather than failed on.
+apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=600)
+"${apt[@]}" update
+"${apt[@]}" install -y --no-install-recommends "${missing[@]}"

@@ -16,14 +16,15 @@ std::optional<QString> Answer(std::optional<QString>& scripted) {
 }
 } // namespace
 
-std::optional<QString> PickFile(QFileDialog& dialog, const QString& title, const QString& filter) {
-    dialog.setWindowTitle(title);
-    dialog.setNameFilter(filter);
+std::optional<QString> PickFile(QWidget* owner, const QString& title, const QString& folder,
+                                const QString& filter) {
     if (nextFileName)
         return Answer(nextFileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    // A new dialog for every pick: a kept one's listing of the folder misses files made since.
+    const QString file = QFileDialog::getOpenFileName(owner, title, folder, filter);
+    if (file.isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    return file;
 }
 
 std::optional<QString> PickFolder(QWidget* owner, const QString& title) {

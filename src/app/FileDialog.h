@@ -3,14 +3,15 @@
 #include <QString>
 #include <optional>
 
-class QFileDialog;
 class QWidget;
 
 // The window's pickers. Tests script the user's answer in advance instead of showing a dialog.
 namespace FileDialog {
 
-// The chosen file's full path, or nothing when the user cancels.
-std::optional<QString> PickFile(QFileDialog& dialog, const QString& title, const QString& filter);
+// The chosen file's full path, or nothing when the user cancels. Only an existing file can be
+// chosen; the dialog opens in `folder` when one is given.
+std::optional<QString> PickFile(QWidget* owner, const QString& title, const QString& folder,
+                                const QString& filter);
 // The chosen folder as the dialog gives it, or nothing when the user cancels.
 std::optional<QString> PickFolder(QWidget* owner, const QString& title);
 

@@ -22,7 +22,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QMimeData>
 #include <QPointer>
 #include <QScreen>
@@ -52,7 +51,6 @@ QFont WindowFont(int pixelSize) {
 
 TfrmMain::TfrmMain(QWidget* parent)
     : QWidget(parent)
-    , OpenDlg(new QFileDialog(this))
     , Timer1(new QTimer(this)) {
     // The pictures are compiled into a static library, whose resources need registering.
     Q_INIT_RESOURCE(images);
@@ -93,8 +91,6 @@ void TfrmMain::SetUpLook() {
         label->adjustSize();
 
     Timer1->setInterval(200);
-    OpenDlg->setFileMode(QFileDialog::ExistingFile);
-    OpenDlg->setSizeGripEnabled(true);
 }
 
 void TfrmMain::ConnectHandlers() {
@@ -247,14 +243,15 @@ bool TfrmMain::SelectFolder(QString& path) {
     return true;
 }
 
-QString TfrmMain::PickFile(const QString& pattern) {
+QString TfrmMain::PickFile(const QString& pattern, const QLineEdit* field) {
     const QString filter = GetLangText(LangKey::MSG_ALL_FILES) + pattern;
-    return FileDialog::PickFile(*OpenDlg, GetLangText(LangKey::MSG_SELECT_FILE), filter)
+    return FileDialog::PickFile(this, GetLangText(LangKey::MSG_SELECT_FILE),
+                                FolderPart(field->text()), filter)
         .value_or(QString());
 }
 
 void TfrmMain::PickFileAndFolder(const QString& filter, QLineEdit* file, QLineEdit* destination) {
-    const QString chosen = PickFile(filter);
+    const QString chosen = PickFile(filter, file);
     if (chosen.isEmpty())
         return;
     file->setText(chosen);
@@ -319,7 +316,7 @@ void TfrmMain::cmdSplitClick() {
 void TfrmMain::Button1Click() {
     if (!Button1->isEnabled())
         return;
-    const QString file = PickFile(QStringLiteral(" (*)"));
+    const QString file = PickFile(QStringLiteral(" (*)"), txtFileChecksum);
     if (!file.isEmpty())
         CalculateFileChecksum(file);
 }

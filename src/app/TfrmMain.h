@@ -8,7 +8,6 @@
 #include <atomic>
 #include <optional>
 
-class QFileDialog;
 class QMimeData;
 class QTimer;
 
@@ -30,7 +29,6 @@ public:
     // The chosen folder's path in `path`; false, leaving `path` alone, when the user cancels.
     bool SelectFolder(QString& path);
 
-    QFileDialog* OpenDlg;
     QTimer* Timer1; // the checksum's busy dots
 
 public slots:
@@ -67,7 +65,9 @@ private:
     void AcceptDroppedFiles(const QMimeData& drop);
     void SetUpLook();
     void ConnectHandlers();
-    QString PickFile(const QString& filter);
+    // The picked file's path, or the empty text on a cancel; the picker opens in the folder of
+    // the file that `field` holds.
+    QString PickFile(const QString& filter, const QLineEdit* field);
     // Fills a file field and its destination field, the file's own folder, from the picker.
     void PickFileAndFolder(const QString& filter, QLineEdit* file, QLineEdit* destination);
     void PickDestination(QLineEdit* destination);

@@ -2,8 +2,8 @@
 #include "ErrorBox.h"
 #include "TerminalCommand.h"
 #include "TfrmMain.h"
+#include "WindowFont.h"
 
-#include <QFontDatabase>
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,9 +15,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(AppTitle);
     // Links the running window to its menu entry on Wayland.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Pellacorn"));
-    // Debian ships a metric-compatible Tahoma with Wine, outside fontconfig's folders.
-    for (const char* face : {"tahoma.ttf", "tahomabd.ttf"})
-        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/") + face);
+    LoadWindowFont();
 
     TfrmMain frmMain;
     frmMain.show();

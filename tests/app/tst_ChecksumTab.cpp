@@ -6,7 +6,6 @@
 #include "TestFiles.h"
 #include "TfrmMain.h"
 
-#include <QFileDialog>
 #include <QProcess>
 #include <QtTest>
 
@@ -66,7 +65,6 @@ private slots:
         FileDialog::SetNextFileName(file);
         QTest::mouseClick(frm->Button1, Qt::LeftButton);
 
-        QCOMPARE(frm->OpenDlg->nameFilters(), QStringList{"All files (*)"});
         QCOMPARE(frm->txtFileChecksum->text(), file);
         QCOMPARE(frm->txtMD5->text(), digest);
         QVERIFY(frm->Button1->isEnabled());

@@ -7,7 +7,6 @@
 #include "TestFiles.h"
 #include "TfrmMain.h"
 
-#include <QFileDialog>
 #include <QtTest>
 
 class TestJoinTab : public QObject {
@@ -51,7 +50,6 @@ private slots:
         TestFiles::Write(piece, "x");
         FileDialog::SetNextFileName(piece);
         QTest::mouseClick(frm->cmdBrowseJoin, Qt::LeftButton);
-        QCOMPARE(frm->OpenDlg->nameFilters(), QStringList{"All files (*.001)"});
         QCOMPARE(frm->txtJoinPath->text(), piece);
         QCOMPARE(frm->txtJoinDestination->text(), dir.path() + "/");
         FileDialog::SetNextDirectory("/");

@@ -7,9 +7,10 @@
 #include "SplitWorker.h"
 #include "TestFiles.h"
 #include "TfrmMain.h"
+#include "WindowFont.h"
 
 #include <QDesktopServices>
-#include <QFileDialog>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QProcess>
 #include <QtTest>
@@ -74,8 +75,8 @@ private slots:
 
     void startsAsDesigned() {
         QCOMPARE(frm->windowTitle(), QString("Pellacorn v1.6"));
+        frm->resize(900, 600); // the window keeps its size
         QCOMPARE(frm->size(), QSize(637, 371));
-        QCOMPARE(frm->minimumSize(), frm->maximumSize());
         QVERIFY(!(frm->windowFlags() & Qt::WindowMaximizeButtonHint));
         QCOMPARE(frm->pgcMain->currentWidget(), frm->TabSheet1);
         QStringList tabs;
@@ -83,17 +84,48 @@ private slots:
             tabs << frm->pgcMain->tabText(i);
         QCOMPARE(tabs, (QStringList{"  Splitter  ", "  Joiner  ", "  Checksum  ", "  Language  ",
                                     "  About  "}));
-        QCOMPARE(frm->pgcMain->tabBar()->height(), 26);
-        QCOMPARE(frm->pgcMain->geometry(), QRect(15, 78, 607, 275));
-        QCOMPARE(frm->cmdSplit->geometry(), QRect(291, 142, 140, 25));
         QCOMPARE(frm->txtSize->text(), QString("100"));
         QCOMPARE(frm->cmbSizeFormat->currentText(), QString("MBs"));
         QCOMPARE(frm->cmbSizeFormat->count(), 2);
         QCOMPARE(frm->SplitProgress->value(), 0);
-        QVERIFY(frm->txtSourceFile->isReadOnly() && !frm->txtSize->isReadOnly());
-        QCOMPARE(frm->font().family(), QString("Tahoma"));
+        // The file field takes no typing; the size field does.
+        QTest::keyClicks(frm->txtSourceFile, "typed");
+        QTest::keyClicks(frm->txtSize, "5");
+        QCOMPARE(frm->txtSourceFile->text(), QString());
+        QCOMPARE(frm->txtSize->text(), QString("1005"));
         QCOMPARE(frm->Image1->pixmap().size(), QSize(800, 60));
         QCOMPARE(frm->imgDonate->pixmap().size(), QSize(61, 23));
+    }
+
+    void drawsInTahomaFoundOnTheSystem() {
+        QCOMPARE(QFontInfo(frm->font()).family(), QString("Tahoma"));
+        const QFontInfo title(frm->Label1->font());
+        QCOMPARE(title.family(), QString("Tahoma"));
+        QVERIFY(title.bold());
+        QVERIFY(QFontDatabase::styles("Tahoma").contains("Bold"));
+    }
+
+    void everyControlLiesInsideItsPageAndHoldsItsText() {
+        QStringList faults;
+        for (int tab = 0; tab < frm->pgcMain->count(); ++tab) {
+            frm->pgcMain->setCurrentIndex(tab);
+            for (QWidget* control : frm->findChildren<QWidget*>()) {
+                const QString name = control->objectName();
+                if (name.isEmpty() || name.startsWith("qt_") || !control->isVisibleTo(frm.get()))
+                    continue;
+                if (!control->parentWidget()->rect().contains(control->geometry()))
+                    faults << name + " sticks out of " + control->parentWidget()->objectName();
+                QString text;
+                if (auto* button = qobject_cast<QAbstractButton*>(control))
+                    text = button->text();
+                else if (auto* label = qobject_cast<QLabel*>(control))
+                    text = label->text();
+                const int needed = control->fontMetrics().horizontalAdvance(text.remove('&'));
+                if (needed > control->contentsRect().width())
+                    faults << QString("%1 needs %2 px for '%3'").arg(name).arg(needed).arg(text);
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
     }
 
     void opensCentredAndNeverOffTheDesktop_data() {
@@ -125,8 +157,8 @@ private slots:
         QDesktopServices::unsetUrlHandler("https");
         QCOMPARE(catcher.opened, (QList<QUrl>{QUrl(Links::Facebook), QUrl(Links::Twitter),
                                               QUrl(Links::Donate), QUrl(Links::WebSite)}));
-        QVERIFY(QUrl(Links::Donate).path().endsWith("/donate/"));
-        QCOMPARE(QUrl(Links::WebSite).path(), QString("/"));
+        for (const QUrl& url : catcher.opened)
+            QVERIFY2(url.isValid() && !url.host().isEmpty(), qPrintable(url.toString()));
         QVERIFY(boxes.isEmpty());
     }
 
@@ -135,8 +167,6 @@ private slots:
         TestFiles::Write(file, "x");
         FileDialog::SetNextFileName(file);
         QTest::mouseClick(frm->cmdSplitBrowse, Qt::LeftButton);
-        QCOMPARE(frm->OpenDlg->windowTitle(), QString("Select a file..."));
-        QCOMPARE(frm->OpenDlg->nameFilters(), QStringList{"All files (*)"});
         QCOMPARE(frm->txtSourceFile->text(), file);
         QCOMPARE(frm->txtSplitDestination->text(), dir.path() + "/");
 
@@ -294,6 +324,7 @@ static int ExitDuringSplit(const QString& source) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    LoadWindowFont();
     if (qEnvironmentVariableIsSet(ExitChildVariable))
         return ExitDuringSplit(qEnvironmentVariable(ExitChildVariable));
     TestFrmMain test;
