@@ -1,7 +1,6 @@
 #include "JobCommon.h"
 
 #include "LockedFile.h"
-#include "ThreadScheduling.h"
 
 #include <cmath>
 #include <system_error>
@@ -15,7 +14,7 @@ bool StartWorkerThread(std::function<void()> body) {
     if (threadStarter)
         return threadStarter(body);
     try {
-        std::thread(ScheduledAsWorker(std::move(body))).detach();
+        std::thread(std::move(body)).detach();
         return true;
     } catch (const std::system_error&) {
         return false;
