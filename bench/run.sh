@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Measures Pellacorn's split, join and checksum beside coreutils and a plain 4096-byte copy loop,
+# Measures Pellacorn's split, join and checksum, through the window and from the terminal, beside
+# coreutils and a plain 4096-byte copy loop,
 # the same through a window on a virtual X display with the accessibility bus on, the window's
 # timer lateness while all three run at once, and the split's peak memory; prints one table. Usage: bench/run.sh [size, e.g. 512M or 2G; default 2G]
 # Environment: BENCH_DIR (default /var/tmp/pellacorn-bench), BENCH_RUNS (default 5),
@@ -31,8 +32,9 @@ log() { echo "[$(date +%T)] $*" >&2; }
 log "building Release in $build"
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLACORN_BUILD_TESTS=OFF \
     -DPELLACORN_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target pellacorn_bench >/dev/null
+cmake --build "$build" --target pellacorn_bench pellacorn >/dev/null
 bench=$build/bin/pellacorn_bench
+pellacorn=$build/bin/pellacorn
 # The same measurement on a virtual X display, as on a desktop with a screen reader.
 on_display() { "$repo/bench/with-display.sh" "$bench" "$bench" "$@" 2>/dev/null; }
 
@@ -89,14 +91,14 @@ log "generating $bytes bytes of random-looking data in $work"
 "$bench" generate "$source_file" "$bytes"
 cat "$source_file" >/dev/null # page cache warm
 
-# Runs "$1.ours", "$1.floor" and "$1.tool" once each for every run, starting with a different one
-# each time, so that a drift of the machine's load falls on all three alike.
+# Runs "$1.ours", "$1.floor", "$1.tool" and "$1.terminal" once each for every run, starting with a
+# different one each time, so that a drift of the machine's load falls on all alike.
 rotate_runs() {
-    local order=(ours floor tool) i
+    local order=(ours floor tool terminal) i
     for ((run = 1; run <= runs; ++run)); do
-        for ((i = 0; i < 3; ++i)); do
+        for ((i = 0; i < ${#order[@]}; ++i)); do
             fresh "$out"
-            "$1.${order[(run + i) % 3]}"
+            "$1.${order[(run + i) % ${#order[@]}]}"
         done
     done
 }
@@ -113,10 +115,14 @@ split.tool() {
     record split.tool "$("$bench" tool split -b 100M "$source_file" "$out/source.bin.")"
     ((run > 1)) || check_same <(cat "$out"/source.bin.*) "$source_file" "split -b 100M"
 }
-log "split: $runs runs each of SplitWorker, the 4096-byte floor and split -b 100M"
+split.terminal() {
+    record split.terminal "$("$bench" tool "$pellacorn" split "$source_file" -s 100M -d "$out")"
+    ((run > 1)) || check_same <(ordered_pieces "$out" | xargs cat) "$source_file" "pellacorn split"
+}
+log "split: $runs runs each of SplitWorker, the 4096-byte floor, split -b 100M and pellacorn split"
 rotate_runs split
 
-log "join: $runs runs each of JoinWorker, the 4096-byte floor and cat"
+log "join: $runs runs each of JoinWorker, the 4096-byte floor, cat and pellacorn join"
 fresh "$work/pieces"
 "$bench" split "$source_file" "$work/pieces/" "$piece_bytes" >/dev/null
 mapfile -t pieces < <(ordered_pieces "$work/pieces")
@@ -133,17 +139,27 @@ join.tool() {
     record join.tool "$("$bench" tool --stdout "$out/source.bin" cat "${pieces[@]}")"
     ((run > 1)) || check_same "$out/source.bin" "$source_file" cat
 }
+join.terminal() {
+    record join.terminal "$("$bench" tool "$pellacorn" join "${pieces[0]}" -d "$out")"
+    ((run > 1)) || check_same "$out/source.bin" "$source_file" "pellacorn join"
+}
 rotate_runs join
 rm -rf "$out"
 
-log "checksum: $runs runs each of ComputeFileMD5 and md5sum"
+log "checksum: $runs runs each of ComputeFileMD5, md5sum and pellacorn md5"
 for ((run = 1; run <= runs; ++run)); do
     result=$("$bench" md5 "$source_file")
     record md5.ours "$result"
     record md5.tool "$("$bench" tool --stdout "$work/md5sum.txt" md5sum "$source_file")"
+    record md5.terminal "$("$bench" tool --stdout "$work/pellacorn-md5.txt" "$pellacorn" md5 \
+        "$source_file")"
     expected=$(cut -d' ' -f1 "$work/md5sum.txt")
     if [[ $(value digest "$result") != "$expected" ]]; then
         echo "run.sh: ComputeFileMD5 and md5sum disagree" >&2
+        exit 1
+    fi
+    if ! cmp -s "$work/pellacorn-md5.txt" "$work/md5sum.txt"; then
+        echo "run.sh: pellacorn md5 and md5sum disagree" >&2
         exit 1
     fi
 done
@@ -253,6 +269,9 @@ ms() { calc "$(med "live.$1")" 1; }
 r_split=$(ratio "$(med split.ours.seconds)" "$(med split.floor.seconds)")
 r_join=$(ratio "$(med join.ours.seconds)" "$(med join.floor.seconds)")
 r_md5=$(ratio "$(med md5.tool.seconds)" "$(med md5.ours.seconds)")
+r_tsplit=$(ratio "$(med split.terminal.seconds)" "$(med split.floor.seconds)")
+r_tjoin=$(ratio "$(med join.terminal.seconds)" "$(med join.floor.seconds)")
+r_tmd5=$(ratio "$(med md5.tool.seconds)" "$(med md5.terminal.seconds)")
 r_dsplit=$(ratio "$(med display.split.seconds)" "$(med split.ours.seconds)")
 r_djoin=$(ratio "$(med display.join.seconds)" "$(med join.ours.seconds)")
 r_dmd5=$(ratio "$(med md5win.display.seconds)" "$(med md5win.offscreen.seconds)")
@@ -280,14 +299,20 @@ timing "split  SplitWorker + TfrmMain" split.ours \
 timing "split  floor: 4096-byte pread/pwrite" split.floor \
     "CPU: ours $(ratio "$(med split.ours.cpu_seconds)" "$(med split.floor.cpu_seconds)") x floor"
 timing "split  split -b 100M" split.tool ""
+timing "split  pellacorn split -s 100M" split.terminal \
+    "$r_tsplit x floor, $(ratio "$(med split.terminal.seconds)" "$(med split.tool.seconds)") x split (<= 1.10 x floor: $(verdict "$r_tsplit" "<=" 1.10))"
 timing "join   JoinWorker + TfrmMain" join.ours \
     "$r_join x floor, $(ratio "$(med join.ours.seconds)" "$(med join.tool.seconds)") x cat (<= 1.10 x floor: $(verdict "$r_join" "<=" 1.10))"
 timing "join   floor: 4096-byte pread/pwrite" join.floor \
     "CPU: ours $(ratio "$(med join.ours.cpu_seconds)" "$(med join.floor.cpu_seconds)") x floor"
 timing "join   cat pieces > out" join.tool ""
+timing "join   pellacorn join" join.terminal \
+    "$r_tjoin x floor, $(ratio "$(med join.terminal.seconds)" "$(med join.tool.seconds)") x cat (<= 1.10 x floor: $(verdict "$r_tjoin" "<=" 1.10))"
 throughput "md5    ComputeFileMD5" md5.ours "$r_md5 x md5sum (>= 0.95: $(verdict "$r_md5" ">=" 0.95))"
 throughput "md5    md5sum" md5.tool \
     "CPU: ours $(ratio "$(med md5.ours.cpu_seconds)" "$(med md5.tool.cpu_seconds)") x md5sum"
+throughput "md5    pellacorn md5" md5.terminal \
+    "$r_tmd5 x md5sum (>= 1.00: $(verdict "$r_tmd5" ">=" 1.00))"
 timing "split  SplitWorker, Xvfb + a11y" display.split \
     "$r_dsplit x offscreen SplitWorker (<= 1.10: $(verdict "$r_dsplit" "<=" 1.10))"
 timing "join   JoinWorker, Xvfb + a11y" display.join \
