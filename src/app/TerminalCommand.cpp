@@ -133,12 +133,15 @@ qint64 PieceSize(const QString& text) {
             .arg(text));
 }
 
-// Why `path` is not an existing folder; empty when it is one.
-QString WhyNotAFolder(const QString& path) {
+// Why `path` is not an existing folder (or, with `folder` false, an existing file); empty when it
+// is one.
+QString WhyNotThere(const QString& path, bool folder) {
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return SystemReason(errno);
-    return S_ISDIR(info.st_mode) ? QString() : SystemReason(ENOTDIR);
+    if (S_ISDIR(info.st_mode) != folder)
+        return SystemReason(folder ? ENOTDIR : EISDIR);
+    return {};
 }
 
 // The folder that the pieces or the joined file go to, ending in the path delimiter; the
@@ -147,7 +150,7 @@ std::optional<QString> Destination(const Arguments& arguments, const QString& fi
     QString folder = arguments.folder.isEmpty() ? FolderPart(file) : arguments.folder;
     if (folder.isEmpty())
         return folder; // the current folder
-    if (const QString why = WhyNotAFolder(folder); !why.isEmpty()) {
+    if (const QString why = WhyNotThere(folder, true); !why.isEmpty()) {
         Complain(QStringLiteral("cannot use folder '%1': %2").arg(folder, why));
         return std::nullopt;
     }
@@ -193,9 +196,7 @@ int Split(const Arguments& arguments) {
 
 int Join(const Arguments& arguments) {
     const QString piece = OnlyOperand(arguments, "piece");
-    struct stat info {};
-    if (::stat(QFile::encodeName(piece).constData(), &info) != 0 || S_ISDIR(info.st_mode)) {
-        const QString why = SystemReason(S_ISDIR(info.st_mode) ? EISDIR : errno);
+    if (const QString why = WhyNotThere(piece, false); !why.isEmpty()) {
         Complain(QStringLiteral("cannot open '%1': %2").arg(piece, why));
         return Failure;
     }
