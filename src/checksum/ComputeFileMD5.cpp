@@ -57,7 +57,32 @@ FileDigest Failure(const QString& reason) {
     return {std::nullopt, 0, reason};
 }
 
-FileDigest DigestOpenFile(int fd) {
+FileDigest Digested(Md5Digest& digest, qint64 size) {
+    const std::optional<Md5Digest::Bytes> bytes = digest.Final();
+    return bytes ? FileDigest{bytes, size, {}} : Failure(DigestFailed);
+}
+
+// Reads a pipe or a device from where it stands to its end.
+FileDigest DigestStream(int fd, Md5Digest& digest) {
+    std::vector<char> buffer(static_cast<size_t>(ViewSize));
+    qint64 size = 0;
+    for (;;) {
+        if (AppClosing.load() != 0)
+            return Failure(QStringLiteral("the program is closing"));
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return Failure(SystemReason(errno));
+        if (got == 0)
+            return Digested(digest, size);
+        if (!digest.Update(buffer.data(), size_t(got)))
+            return Failure(DigestFailed);
+        size += got;
+    }
+}
+
+FileDigest DigestOpenFile(int fd, Streams streams) {
     // Split and join hold LOCK_EX on their files; a file they are writing is not worth a digest.
     // A filesystem that refuses locks altogether does not stop the digest.
     if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
@@ -67,13 +92,15 @@ FileDigest DigestOpenFile(int fd) {
         return Failure(SystemReason(errno));
     if (S_ISDIR(status.st_mode))
         return Failure(SystemReason(EISDIR));
-    if (!S_ISREG(status.st_mode))
+    if (!S_ISREG(status.st_mode) && streams == Streams::Refused)
         return Failure(NotARegularFile);
-    const qint64 size = status.st_size;
 
     Md5Digest digest;
     if (!digest.Init())
         return Failure(DigestFailed);
+    if (!S_ISREG(status.st_mode))
+        return DigestStream(fd, digest);
+    const qint64 size = status.st_size;
     // One view of the file at a time, read into a buffer rather than mapped: measured here, hashing
     // from fresh mappings cost a third more processor time than reading the same bytes.
     std::vector<char> view(size_t(std::clamp<qint64>(size, 1, ViewSize)));
@@ -89,22 +116,34 @@ FileDigest DigestOpenFile(int fd) {
         if (!digest.Update(view.data(), size_t(length)))
             return Failure(DigestFailed);
     }
-    const std::optional<Md5Digest::Bytes> bytes = digest.Final();
-    return bytes ? FileDigest{bytes, size, {}} : Failure(DigestFailed);
+    return Digested(digest, size);
 }
 
 } // namespace
 
-FileDigest DigestWholeFile(const QString& path) {
+FileDigest DigestWholeFile(const QString& path, Streams streams) {
     if (AppClosing.load() != 0)
         return Failure(QStringLiteral("the program is closing"));
     try {
-        // O_NONBLOCK keeps a FIFO from hanging the open; only regular files get past fstat.
+        // Where streams are refused, O_NONBLOCK keeps a FIFO from hanging the open; only regular
+        // files then get past fstat. Where they are read, the open waits for a FIFO's writer.
+        const int nonBlocking = streams == Streams::Refused ? O_NONBLOCK : 0;
         const FileDescriptor file(
-            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | nonBlocking));
         if (file.Get() < 0)
             return Failure(SystemReason(errno));
-        return DigestOpenFile(file.Get());
+        return DigestOpenFile(file.Get(), streams);
+    } catch (const std::exception& error) {
+        return Failure(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+FileDigest DigestStandardInput() {
+    try {
+        Md5Digest digest;
+        if (!digest.Init())
+            return Failure(DigestFailed);
+        return DigestStream(STDIN_FILENO, digest);
     } catch (const std::exception& error) {
         return Failure(QString::fromLocal8Bit(error.what()));
     }
