@@ -1,5 +1,8 @@
 #include "TerminalJobView.h"
 
+#include "QuotedName.h"
+
+#include <QFile>
 #include <unistd.h>
 
 namespace {
@@ -48,8 +51,9 @@ QString Duration(double seconds) {
 QString FaultWords(const FileFault& fault) {
     if (fault.step == FileStep::None || fault.path.isEmpty())
         return fault.reason;
-    return QStringLiteral("cannot %1 '%2': %3")
-        .arg(StepWords(fault.step), fault.path, fault.reason);
+    return QStringLiteral("cannot %1 %2: %3")
+        .arg(StepWords(fault.step),
+             QString::fromLocal8Bit(QuotedName(QFile::encodeName(fault.path))), fault.reason);
 }
 
 TerminalJobView::TerminalJobView(std::FILE* errors, QString subject)
@@ -90,7 +94,8 @@ void TerminalJobView::ShowOutcome(const JobOutcome& outcome) {
         status = 130;
         return;
     case JobOutcome::End::TooSmallToSplit:
-        words = QStringLiteral("cannot split '%1': it is not larger than one piece").arg(subject);
+        words = QStringLiteral("cannot split %1: it is not larger than one piece")
+                    .arg(QString::fromLocal8Bit(QuotedName(QFile::encodeName(subject))));
         break;
     case JobOutcome::End::NothingToDo:
     case JobOutcome::End::SourceUnopened:

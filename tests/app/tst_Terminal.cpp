@@ -4,6 +4,7 @@
 #include <QStorageInfo>
 #include <QtTest>
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -62,6 +63,9 @@ private slots:
         QTest::newRow("the 100M default") << 150 * 1024 * 1024LL << QStringList{} << 104857600LL;
         QTest::newRow("long option, lower-case unit")
             << 5000LL << QStringList{"--size=2k"} << 2048LL;
+        QTest::newRow("a byte count") << 5000LL << QStringList{"-s1000"} << 1000LL;
+        QTest::newRow("powers of 1000") << 5000LL << QStringList{"-s", "2KB"} << 2000LL;
+        QTest::newRow("binary prefix") << 5000LL << QStringList{"--si", "1KiB"} << 1024LL;
     }
     void splitThenJoinGivesBackTheFile() {
         QFETCH(qint64, size);
@@ -132,8 +136,101 @@ private slots:
         const Result partly = Pellacorn({"md5", "missing", "plain.txt", "out"});
         QCOMPARE(partly.status, 1);
         QCOMPARE(partly.out, theirs.out.split('\n').constFirst() + '\n');
-        QCOMPARE(partly.err, QByteArray("pellacorn: missing: No such file or directory\n"
-                                        "pellacorn: out: Is a directory\n"));
+        QCOMPARE(partly.err, QByteArray("pellacorn: 'missing': No such file or directory\n"
+                                        "pellacorn: 'out': Is a directory\n"));
+    }
+
+    // md5 -c gives md5sum -c's verdicts, counts and status on the same list.
+    void md5CheckAgreesWithMd5sum_data() {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QStringList>("options");
+        const QByteArray sums = "0cc175b9c0f1b6a831c399e269772661  a\n"
+                                "\\92eb5ffee6ae2fec3ad71c777531578f  b\\\\x\n"
+                                "\\4a8a08f09d37b73795649038408b5f33  n\\nl\n"
+                                "d41d8cd98f00b204e9800998ecf8427e *empty\n";
+        const QByteArray faults = "# a comment\n"
+                                  "not a checksum line\n"
+                                  "\n"
+                                  "d41d8cd98f00b204e9800998ecf8427e  missing\n"
+                                  "D41D8CD98F00B204E9800998ECF8427E  a\r\n"
+                                  "0CC175B9C0F1B6A831C399E269772661  a\r\n"
+                                  "0cc175b9c0f1b6a831c399e26977266  a\n"
+                                  "\\0cc175b9c0f1b6a831c399e269772661  bad\\escape\n"
+                                  "d41d8cd98f00b204e9800998ecf8427e  folder\n";
+        QTest::newRow("all match") << sums << QStringList{};
+        QTest::newRow("faults") << sums + faults << QStringList{};
+        QTest::newRow("faults, quiet") << sums + faults << QStringList{"--quiet"};
+        QTest::newRow("faults, status") << sums + faults << QStringList{"--status"};
+        QTest::newRow("faults, warn") << faults << QStringList{"-w"};
+        QTest::newRow("quiet, all match") << sums << QStringList{"--quiet"};
+        QTest::newRow("tagged") << QByteArray("MD5 (a) = 0cc175b9c0f1b6a831c399e269772661\n"
+                                              "\\MD5 (n\\nl) = 4a8a08f09d37b73795649038408b5f33\n"
+                                              "MD5 (empty) = 0cc175b9c0f1b6a831c399e269772661\n")
+                                << QStringList{};
+        QTest::newRow("one blank") << QByteArray("0cc175b9c0f1b6a831c399e269772661 a\n"
+                                                 "d41d8cd98f00b204e9800998ecf8427e\tempty\n"
+                                                 "0cc175b9c0f1b6a831c399e269772661  a\n")
+                                   << QStringList{};
+        QTest::newRow("two blanks first") << QByteArray("0cc175b9c0f1b6a831c399e269772661  a\n"
+                                                        "0cc175b9c0f1b6a831c399e269772661 a\n")
+                                          << QStringList{};
+        QTest::newRow("nothing to check") << QByteArray("junk\n\n# only\n") << QStringList{};
+        QTest::newRow("empty list") << QByteArray() << QStringList{};
+        QTest::newRow("list on standard input") << sums << QStringList{"-"};
+    }
+    void md5CheckAgreesWithMd5sum() {
+        QFETCH(QByteArray, list);
+        QFETCH(QStringList, options);
+        TestFiles::Write(At("a"), "a");
+        TestFiles::Write(At("b\\x"), "b");
+        TestFiles::Write(At("n\nl"), "c");
+        TestFiles::Write(At("empty"), "");
+        QVERIFY(QDir().mkpath(At("folder")));
+        TestFiles::Write(At("sums"), list);
+        const QStringList arguments =
+            options.contains("-") ? options : options + QStringList{"sums"};
+
+        const QString input = At("sums");
+        const auto check = [&](const QString& program, const QStringList& words) {
+            QProcess process;
+            process.setProcessEnvironment(NoDisplay());
+            process.setWorkingDirectory(work);
+            process.setStandardInputFile(input);
+            process.start(program, words);
+            process.waitForFinished();
+            return Result{process.exitCode(), process.readAllStandardOutput(),
+                          process.readAllStandardError()};
+        };
+        const Result ours = check(PELLACORN, QStringList{"md5", "-c"} + arguments);
+        const Result theirs = check("md5sum", QStringList{"-c"} + arguments);
+
+        QCOMPARE(ours.status, theirs.status);
+        QCOMPARE(ours.out, theirs.out);
+        // The warnings and counts read alike; names in messages are quoted in our own way.
+        const auto warnings = [](const Result& result) {
+            QByteArrayList lines;
+            for (const QByteArray& line : result.err.split('\n'))
+                if (line.contains("WARNING") || line.contains("formatted"))
+                    lines << line.mid(line.indexOf(": ") + 2).replace("'", "");
+            return lines;
+        };
+        QCOMPARE(warnings(ours), warnings(theirs));
+        QCOMPARE(ours.err.count('\n'), theirs.err.count('\n'));
+    }
+
+    // Pipes, devices and standard input are read as md5sum reads them.
+    void md5ReadsStreams() {
+        TestFiles::Write(At("plain"), "plain bytes");
+        QVERIFY(::mkfifo(QFile::encodeName(At("fifo")).constData(), 0600) == 0);
+        const QString commands = "printf 'piped' | %1 - plain /dev/null <(printf substituted) "
+                                 "/dev/stdin < <(printf 'again'); printf fed > fifo & %1 fifo";
+        const Result ours =
+            Run("bash", {"-c", commands.arg(QString("'%1' md5").arg(PELLACORN))}, work);
+        const Result theirs = Run("bash", {"-c", commands.arg("md5sum")}, work);
+        QCOMPARE(ours.status, 0);
+        QCOMPARE(ours.err, QByteArray());
+        QCOMPARE(ours.out, theirs.out);
+        QCOMPARE(ours.out.count('\n'), 6);
     }
 
     void errorsSayWhatAndWhy_data() {
@@ -147,11 +244,6 @@ private slots:
         QTest::newRow("a folder to split")
             << QStringList{"split", "out"} << 1
             << QByteArray("pellacorn: cannot open 'out': Is a directory\n");
-        QTest::newRow("zero size") << QStringList{"split", "ten.bin", "-s", "0K"} << 1
-                                   << QByteArray("pellacorn: the piece size must be above zero\n");
-        QTest::newRow("negative size")
-            << QStringList{"split", "ten.bin", "-s", "-3M"} << 1
-            << QByteArray("pellacorn: the piece size must be above zero\n");
         QTest::newRow("piece not below the file")
             << QStringList{"split", "ten.bin", "-s", "1K"} << 1
             << QByteArray("pellacorn: cannot split 'ten.bin': it is not larger than one piece\n");
@@ -170,16 +262,60 @@ private slots:
         QTest::newRow("full disk")
             << QStringList{"join", "x.001", "-d", "full"} << 1
             << QByteArray("pellacorn: cannot write 'full/x': No space left on device\n");
-        QTest::newRow("size without a unit")
-            << QStringList{"split", "ten.bin", "-s", "100"} << 2
-            << QByteArray("pellacorn: invalid size '100': give a whole number with K or M, such "
-                          "as 700M\n") +
+        for (const char* size : {"0", "0K", "-1K", "0M", "-0", "0GB", "+000"})
+            QTest::addRow("size %s", size) << QStringList{"split", "ten.bin", "-s", size} << 2
+                                           << QByteArray("pellacorn: invalid size '") + size +
+                                                  "': the piece size must be above zero\n" + help;
+        for (const char* size : {"8589934592G", "9223372036854775808", "99999999999999999999K"})
+            QTest::addRow("size %s", size)
+                << QStringList{"split", "ten.bin", "-s", size} << 2
+                << QByteArray("pellacorn: invalid size '") + size + "': it is too large\n" + help;
+        for (const char* size : {"7X", "1.5M", "M", "1 K", "1KiBB", ""})
+            QTest::addRow("size '%s'", size)
+                << QStringList{"split", "ten.bin", "-s", size} << 2
+                << QByteArray("pellacorn: invalid size '") + size +
+                       "': give a whole number of bytes, with K, M or G for powers of 1024 or "
+                       "KB, MB or GB for powers of 1000, such as 700M\n" +
+                       help;
+        // Accepted sizes, each too large for a file of ten bytes.
+        for (const char* size : {"10", "1G", "8G", "1gb", "1MiB", "9223372036854775807"})
+            QTest::addRow("size %s", size)
+                << QStringList{"split", "ten.bin", "-s", size} << 1
+                << QByteArray("pellacorn: cannot split 'ten.bin': it is not larger than one "
+                              "piece\n");
+        QTest::newRow("empty folder")
+            << QStringList{"split", "ten.bin", "-d", ""} << 2
+            << QByteArray("pellacorn: the folder of --destination is empty; leave the option out "
+                          "to write beside the file\n") +
                    help;
-        QTest::newRow("size beyond 32 bits")
-            << QStringList{"split", "ten.bin", "-s", "2147483648K"} << 2
-            << QByteArray("pellacorn: invalid size '2147483648K': give a whole number with K or "
-                          "M, such as 700M\n") +
+        QTest::newRow("empty folder for join")
+            << QStringList{"join", "x.001", "--destination="} << 2
+            << QByteArray("pellacorn: the folder of --destination is empty; leave the option out "
+                          "to write beside the file\n") +
                    help;
+        QTest::newRow("name with a line break")
+            << QStringList{"join", "no\nsuch.001"} << 1
+            << QByteArray("pellacorn: cannot open 'no'$'\\n''such.001': No such file or "
+                          "directory\n");
+        QTest::newRow("name with an escape sequence")
+            << QStringList{"md5", "\x1b]0;title\x07"} << 1
+            << QByteArray("pellacorn: ''$'\\033'']0;title'$'\\a': No such file or directory\n");
+        QTest::newRow("option before the command")
+            << QStringList{"-s", "4K", "split", "ten.bin"} << 2
+            << QByteArray("pellacorn: unknown option '-s'\n") + help;
+        QTest::newRow("misspelt option alone")
+            << QStringList{"--versoin"} << 2
+            << QByteArray("pellacorn: unknown option '--versoin'\n") + help;
+        QTest::newRow("-v alone") << QStringList{"-v"} << 2
+                                  << QByteArray("pellacorn: unknown option '-v'\n") + help;
+        QTest::newRow("check option without -c")
+            << QStringList{"md5", "--status", "ten.bin"} << 2
+            << QByteArray("pellacorn: the --status option is meaningful only when checking "
+                          "checksums\n") +
+                   help;
+        QTest::newRow("misspelt long option")
+            << QStringList{"split", "--sise=1K", "ten.bin"} << 2
+            << QByteArray("pellacorn: unknown option '--sise' for split\n") + help;
         QTest::newRow("no file") << QStringList{"split"} << 2
                                  << QByteArray("pellacorn: missing file operand\n") + help;
         QTest::newRow("two files") << QStringList{"join", "x.001", "x.002"} << 2
@@ -189,12 +325,10 @@ private slots:
             << QByteArray("pellacorn: unknown option '-s' for join\n") + help;
         QTest::newRow("option without its value")
             << QStringList{"split", "ten.bin", "-d"} << 2
-            << QByteArray("pellacorn: option '-d' needs a value\n") + help;
+            << QByteArray("pellacorn: option '--destination' needs a value\n") + help;
         QTest::newRow("unknown command")
             << QStringList{"splice", "ten.bin"} << 2
             << QByteArray("pellacorn: unknown command 'splice'\n") + help;
-        QTest::newRow("md5 of nothing")
-            << QStringList{"md5"} << 2 << QByteArray("pellacorn: missing file operand\n") + help;
     }
     void errorsSayWhatAndWhy() {
         QFETCH(QStringList, arguments);
@@ -217,13 +351,57 @@ private slots:
         QVERIFY(!QFile::exists(At("ten.bin.001")));
     }
 
+    void helpAndVersion_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("firstLine");
+        QTest::addColumn<QByteArray>("absent"); // what this help must not offer
+        QTest::newRow("program") << QStringList{"--help"}
+                                 << QByteArray("Usage: pellacorn COMMAND [OPTION]... FILE...")
+                                 << QByteArray("--bogus");
+        QTest::newRow("split") << QStringList{"split", "--help"}
+                               << QByteArray("Usage: pellacorn split [OPTION]... FILE")
+                               << QByteArray("--check");
+        QTest::newRow("join") << QStringList{"join", "-h"}
+                              << QByteArray("Usage: pellacorn join [OPTION]... PIECE")
+                              << QByteArray("--size");
+        QTest::newRow("md5") << QStringList{"md5", "x", "--help"}
+                             << QByteArray("Usage: pellacorn md5 [OPTION]... [FILE]...")
+                             << QByteArray("--destination");
+        QTest::newRow("version") << QStringList{"--version"} << QByteArray("pellacorn 1.6")
+                                 << QByteArray("Usage");
+    }
     void helpAndVersion() {
-        const Result help = Pellacorn({"--help"});
-        QCOMPARE(help.status, 0);
-        QVERIFY(help.out.startsWith("Usage: pellacorn split FILE [-s SIZE] [-d FOLDER]\n"));
-        const Result version = Pellacorn({"--version"});
-        QCOMPARE(version.status, 0);
-        QCOMPARE(version.out, QByteArray("pellacorn 1.6\n"));
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, firstLine);
+        QFETCH(QByteArray, absent);
+        const Result result = Pellacorn(arguments);
+        QCOMPARE(result.status, 0);
+        QCOMPARE(result.err, QByteArray());
+        QCOMPARE(result.out.split('\n').constFirst(), firstLine);
+        QVERIFY(!result.out.contains(absent));
+    }
+
+    // Standard output that cannot be written is an error, whatever the command wrote.
+    void failedOutputIsReported_data() {
+        QTest::addColumn<QStringList>("arguments");
+        for (const QStringList& arguments :
+             {QStringList{"--help"}, QStringList{"--version"}, QStringList{"split", "--help"},
+              QStringList{"md5", "ten.bin"}, QStringList{"md5", "-c", "sums"}})
+            QTest::newRow(qPrintable(arguments.join(' '))) << arguments;
+    }
+    void failedOutputIsReported() {
+        QFETCH(QStringList, arguments);
+        TestFiles::Write(At("ten.bin"), "0123456789");
+        TestFiles::Write(At("sums"), "781e5e245d69b566979b86e28d23f2c7  ten.bin\n");
+        QProcess process;
+        process.setProcessEnvironment(NoDisplay());
+        process.setWorkingDirectory(work);
+        process.setStandardOutputFile("/dev/full");
+        process.start(PELLACORN, arguments);
+        QVERIFY(process.waitForFinished());
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(process.readAllStandardError(),
+                 QByteArray("pellacorn: write error: No space left on device\n"));
     }
 
     // Ctrl-C stops the job as the window's Cancel does: what was written stays, status 130.
@@ -265,7 +443,8 @@ private slots:
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(environment);
         for (const QStringList& arguments :
-             {QStringList{}, QStringList{"-platform", "offscreen"}}) {
+             {QStringList{}, QStringList{"-platform", "offscreen"}, QStringList{"-style", "fusion"},
+              QStringList{"--qwindowtitle=x"}}) {
             process.start(PELLACORN, arguments);
             QVERIFY(process.waitForStarted());
             // A terminal command would have ended at once; the window waits for its user.
@@ -273,6 +452,23 @@ private slots:
             process.kill();
             process.waitForFinished();
         }
+    }
+
+    // Without a display the window says so in one line, where the toolkit would abort.
+    void noDisplayIsOneLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("no arguments") << QStringList{};
+        QTest::newRow("a Qt option") << QStringList{"-style", "fusion"};
+        QTest::newRow("the X platform") << QStringList{"-platform", "xcb"};
+    }
+    void noDisplayIsOneLine() {
+        QFETCH(QStringList, arguments);
+        const Result result = Pellacorn(arguments);
+        QCOMPARE(result.status, 1);
+        QCOMPARE(result.err,
+                 QByteArray("pellacorn: cannot open the window: no display can be reached; the "
+                            "terminal commands split, join and md5 need none (see 'pellacorn "
+                            "--help')\n"));
     }
 };
 

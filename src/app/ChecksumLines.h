@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <optional>
+
+// The lines of md5sum's format, written and read as md5sum writes and reads them.
+
+// "hex  name\n"; a name holding a backslash or a line break is escaped, and the line then starts
+// with a backslash, so that 'md5sum -c' reads the name back.
+QByteArray ChecksumLine(const QByteArray& hex, const QByteArray& name);
+
+// The name as 'md5sum -c' shows it before its verdict: a name with a line break escaped and led
+// by a backslash, any other name as it is.
+QByteArray VerdictName(const QByteArray& name);
+
+struct ChecksumEntry {
+    QByteArray hex; // 32 hex digits, in either case
+    QByteArray name;
+};
+
+// Reads the lines of one or more checksum lists in turn. Besides "hex  name" and "hex *name" it
+// takes the tagged "MD5 (name) = hex" and, when a list starts that way, "hex name" with one
+// blank; like md5sum, it then holds every list to that choice.
+class ChecksumLineReader {
+public:
+    // The entry that `line` (its line break removed) holds; nothing when it is not one.
+    std::optional<ChecksumEntry> Read(QByteArray line);
+
+private:
+    enum class OneBlank { Unknown, Refused, Taken };
+    OneBlank oneBlank = OneBlank::Unknown;
+};

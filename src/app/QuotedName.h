@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+// A file name as the terminal's messages show it, in the shell-escape style of coreutils' own
+// messages: 'plain name', "it's" when a single quote is the only thing to quote, and any control
+// character or byte that the locale cannot print as a $'\n' or $'\377' piece, so that nothing in
+// a name can act on the terminal and the text can be pasted back into a shell.
+QByteArray QuotedName(QByteArrayView name);
