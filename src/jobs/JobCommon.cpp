@@ -3,12 +3,29 @@
 #include "LockedFile.h"
 
 #include <cmath>
+#include <ctime>
 #include <system_error>
 #include <thread>
 
 namespace {
 ThreadStarter threadStarter;
+constexpr qint64 ProgressInterval = 100'000'000;
+std::atomic<qint64> progressInterval{ProgressInterval};
 } // namespace
+
+bool ProgressClock::Due() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    const qint64 nanoseconds = qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    if (nanoseconds < next)
+        return false;
+    next = nanoseconds + progressInterval.load(std::memory_order_relaxed);
+    return true;
+}
+
+void SetProgressIntervalForTesting(qint64 nanoseconds) {
+    progressInterval = nanoseconds;
+}
 
 bool StartWorkerThread(std::function<void()> body) {
     if (threadStarter)

@@ -2,6 +2,7 @@
 
 #include "JobOutcome.h"
 
+#include <QString>
 #include <QtGlobal>
 
 // How far a job has come: the percentage that its progress bar shows, and the bytes behind it.
@@ -18,6 +19,11 @@ public:
     virtual ~JobView() = default;
     // At the start (0), after each piece, and back to 0 after a cancel.
     virtual void ShowProgress(const JobProgress& progress) = 0;
+    // While bytes are copied, about ten times a second. The window's bar moves by pieces and
+    // leaves this out.
+    virtual void ShowBytes(const JobProgress&) {}
+    // Before the job writes a file of its own: a piece, or the joined file.
+    virtual void ShowFileWritten(const QString&) {}
     // The job's ending; the view reports it in its own words and shows itself idle again.
     virtual void ShowOutcome(const JobOutcome& outcome) = 0;
 };

@@ -67,6 +67,7 @@ JobOutcome JoinPieces(const TJoinJob& job, JobView& view) {
     if (TargetIsReadByTheJoin(target, job, prefix, qint64(sizes.size())))
         throw FileIoError(
             {FileStep::Create, target, QStringLiteral("it is one of the pieces being joined")});
+    view.ShowFileWritten(target);
     LockedFile joined = LockedFile::CreateForWriting(target);
     const qint64 total = std::accumulate(sizes.begin(), sizes.end(), qint64(0));
 
@@ -74,6 +75,7 @@ JobOutcome JoinPieces(const TJoinJob& job, JobView& view) {
     // size in between would make the joined file differ from what the progress and the success
     // message vouch for.
     std::array<char, CopyBlockSize> buffer;
+    ProgressClock clock;
     qint64 done = 0;
     for (qint64 k = 1; k <= qint64(sizes.size()) && !CancelJoin; ++k) {
         const qint64 size = sizes[k - 1];
@@ -90,6 +92,8 @@ JobOutcome JoinPieces(const TJoinJob& job, JobView& view) {
                                    QStringLiteral("the piece ended before its size")});
             joined.WriteAt(buffer.data(), got, done + copied);
             copied += got;
+            if (clock.Due())
+                view.ShowBytes({JoinedPercent(done + copied, total), done + copied, total});
         }
         done += copied;
         piece.Close();

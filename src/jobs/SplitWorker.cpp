@@ -16,7 +16,8 @@ constexpr int PieceCreateTries = 40;
 constexpr auto PieceCreatePause = std::chrono::milliseconds(50);
 
 // Nothing when the split was cancelled while waiting for the piece.
-std::optional<LockedFile> CreatePiece(const QString& path) {
+std::optional<LockedFile> CreatePiece(const QString& path, JobView& view) {
+    view.ShowFileWritten(path);
     for (int attempt = 1;; ++attempt) {
         try {
             return LockedFile::CreateForWriting(path);
@@ -42,10 +43,11 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobView& view) {
         return {JobOutcome::End::TooSmallToSplit};
 
     std::array<char, CopyBlockSize> buffer;
+    ProgressClock clock;
     const qint64 block = std::min(job.ChunkSize, CopyBlockSize);
     qint64 done = 0;
     for (qint64 n = 1; done < size && !CancelSplit; ++n) {
-        auto piece = CreatePiece(PieceFileName(job.DestFolder, job.SourceFile, n));
+        auto piece = CreatePiece(PieceFileName(job.DestFolder, job.SourceFile, n), view);
         if (!piece)
             break;
         // The pieces cover the size measured at the start, even when the source grows meanwhile.
@@ -59,6 +61,8 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobView& view) {
                                    QStringLiteral("the file shrank while it was being split")});
             piece->WriteAt(buffer.data(), got, written);
             written += got;
+            if (clock.Due())
+                view.ShowBytes({ProgressPercent(done + written, size), done + written, size});
         }
         done += written;
         piece->Close();

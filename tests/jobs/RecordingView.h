@@ -16,6 +16,15 @@ public:
         Record("progress " + QString::number(progress.percent));
     }
     void ShowOutcome(const JobOutcome& outcome) override { Record(Describe(outcome)); }
+    // Kept apart from the effects, whose order the tests compare whole.
+    void ShowBytes(const JobProgress& progress) override {
+        QMutexLocker lock(&mutex);
+        bytesDone << progress.done;
+    }
+    void ShowFileWritten(const QString& path) override {
+        QMutexLocker lock(&mutex);
+        filesWritten << path;
+    }
 
     static QString Describe(const JobOutcome& outcome) {
         static const char* const steps[] = {"", "open", "create", "read", "write", "close"};
@@ -43,6 +52,14 @@ public:
     QStringList Effects() const {
         QMutexLocker lock(&mutex);
         return effects;
+    }
+    QList<qint64> BytesDone() const {
+        QMutexLocker lock(&mutex);
+        return bytesDone;
+    }
+    QStringList FilesWritten() const {
+        QMutexLocker lock(&mutex);
+        return filesWritten;
     }
     // The outcomes reported; a job reports exactly one.
     QStringList Outcomes() const {
@@ -72,4 +89,6 @@ private:
 
     mutable QMutex mutex;
     QStringList effects;
+    QList<qint64> bytesDone;
+    QStringList filesWritten;
 };

@@ -410,6 +410,23 @@ private slots:
         QCOMPARE(TestFiles::Read(dest + "x"), Concat(set, joined));
     }
 
+    // Within a piece the bytes done are reported as blocks are copied, not only when it ends.
+    void reportsBytesAsTheyAreCopied() {
+        const QList<qint64> sizes{10000, 10000, 5};
+        for (qsizetype k = 0; k < sizes.size(); ++k)
+            TestFiles::Write(pieces + "set.bin.00" + QString::number(k + 1),
+                             TestFiles::Pattern(sizes[k], quint32(k)));
+        SetProgressIntervalForTesting(0);
+        const auto restore = qScopeGuard([] { SetProgressIntervalForTesting(100'000'000); });
+
+        RecordingView view;
+        Join(view, pieces + "set.bin.001", dest);
+
+        QCOMPARE(view.Outcomes(), QStringList{"done"});
+        QCOMPARE(view.BytesDone(), (QList<qint64>{4096, 8192, 10000, 14096, 18192, 20000, 20005}));
+        QCOMPARE(view.FilesWritten(), QStringList{dest + "set.bin"});
+    }
+
     void cancelKeepsAPrefixAndResetsProgress() {
         const QList<QByteArray> set = WriteSet("x", QList<qint64>(8, 5000));
         RecordingView view;

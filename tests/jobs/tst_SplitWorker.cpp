@@ -5,6 +5,7 @@
 #include "SplitWorker.h"
 #include "TestFiles.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -66,6 +67,26 @@ private slots:
         QCOMPARE(view.LastProgress(), 100);
         QCOMPARE(view.Outcomes(), QStringList{"done"});
         QVERIFY(!SplitRunning);
+    }
+
+    // Within a piece the bytes done are reported as blocks are copied, not only when it ends.
+    void reportsBytesAsTheyAreCopied() {
+        const qint64 size = 50000;
+        const qint64 chunk = 20000;
+        TestFiles::Write(source, TestFiles::Pattern(size));
+        SetProgressIntervalForTesting(0);
+        const auto restore = qScopeGuard([] { SetProgressIntervalForTesting(100'000'000); });
+
+        RecordingView view;
+        Split(view, chunk);
+
+        QCOMPARE(view.Outcomes(), QStringList{"done"});
+        QList<qint64> everyBlock;
+        for (qint64 start = 0; start < size; start += chunk)
+            for (qint64 end = start; end < std::min(start + chunk, size);)
+                everyBlock << (end = std::min({end + CopyBlockSize, start + chunk, size}));
+        QCOMPARE(view.BytesDone(), everyBlock);
+        QCOMPARE(view.FilesWritten(), (QStringList{Piece(1), Piece(2), Piece(3)}));
     }
 
     void refusesWithoutWritingAPiece_data() {
