@@ -39,6 +39,7 @@ struct OptionSpec {
 };
 
 const OptionSpec HelpOption{'h', "help", nullptr, "show this help and exit"};
+const OptionSpec VerboseOption{'v', "verbose", nullptr, "print a line for each file written"};
 
 struct Arguments {
     QList<QByteArray> operands;
@@ -223,7 +224,7 @@ int Split(const Arguments& arguments) {
     const std::optional<QByteArray> folder = Destination(arguments, file);
     if (!folder)
         return Failure;
-    TerminalJobView view(stderr, QFile::decodeName(file));
+    TerminalJobView view(stderr, QFile::decodeName(file), arguments.Has("verbose"));
     CancelSplit = false;
     CancelOnInterrupt();
     SplitWorker(TSplitJob{QFile::decodeName(file), QFile::decodeName(*folder), chunkSize}, view);
@@ -240,7 +241,7 @@ int Join(const Arguments& arguments) {
     const std::optional<QByteArray> folder = Destination(arguments, piece);
     if (!folder)
         return Failure;
-    TerminalJobView view(stderr, QFile::decodeName(piece));
+    TerminalJobView view(stderr, QFile::decodeName(piece), arguments.Has("verbose"));
     CancelJoin = false;
     CancelOnInterrupt();
     JoinWorker(TJoinJob{QFile::decodeName(piece), QFile::decodeName(*folder)}, view);
@@ -271,6 +272,7 @@ const QList<Command>& Commands() {
          "Write FILE.001, FILE.002, ... each of SIZE bytes but the last, which holds the rest.\n",
          {{'s', "size", "SIZE", "piece size; 100M when not given"},
           {'d', "destination", "FOLDER", "write into FOLDER instead of FILE's own folder"},
+          VerboseOption,
           HelpOption},
          Split},
         {"join",
@@ -278,6 +280,7 @@ const QList<Command>& Commands() {
          "Write the file that PIECE's set was split from, joining the set from its first\n"
          "piece up to the first number that is missing.\n",
          {{'d', "destination", "FOLDER", "write into FOLDER instead of PIECE's own folder"},
+          VerboseOption,
           HelpOption},
          Join},
         {"md5",

@@ -1,6 +1,7 @@
 #include "TerminalJobView.h"
 
 #include "QuotedName.h"
+#include "TerminalOutput.h"
 
 #include <QFile>
 #include <unistd.h>
@@ -56,16 +57,26 @@ QString FaultWords(const FileFault& fault) {
              QString::fromLocal8Bit(QuotedName(QFile::encodeName(fault.path))), fault.reason);
 }
 
-TerminalJobView::TerminalJobView(std::FILE* errors, QString subject)
+TerminalJobView::TerminalJobView(std::FILE* errors, QString subject, bool verbose, Clock clock)
     : errors(errors)
     , subject(std::move(subject))
+    , verbose(verbose)
+    , clock(std::move(clock))
     , progressLine(::isatty(::fileno(errors)) == 1) {}
 
 void TerminalJobView::ShowProgress(const JobProgress& progress) {
+    ShowBytes(progress);
+}
+
+void TerminalJobView::ShowBytes(const JobProgress& progress) {
     if (!progressLine || progress.total <= 0)
         return;
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // Pieces can end thousands of times a second; the line changes no more than ten.
+    const auto now = clock();
+    if (lastDrawn && now - *lastDrawn < std::chrono::milliseconds(100))
+        return;
+    lastDrawn = now;
+    const double seconds = std::chrono::duration<double>(now - started).count();
     const double speed = seconds > 0 ? double(progress.done) / seconds : 0;
     QString line = QStringLiteral("%1%  %2 of %3")
                        .arg(progress.percent, 3)
@@ -80,11 +91,23 @@ void TerminalJobView::ShowProgress(const JobProgress& progress) {
     lineShown = true;
 }
 
-void TerminalJobView::ShowOutcome(const JobOutcome& outcome) {
+void TerminalJobView::EraseLine() {
     if (lineShown) {
         std::fputs("\r\033[K", errors);
         lineShown = false;
     }
+}
+
+void TerminalJobView::ShowFileWritten(const QString& path) {
+    if (!verbose)
+        return;
+    EraseLine();
+    WriteOut("creating file " + QuotedName(QFile::encodeName(path)) + '\n');
+    std::fflush(stdout);
+}
+
+void TerminalJobView::ShowOutcome(const JobOutcome& outcome) {
+    EraseLine();
     QString words;
     switch (outcome.end) {
     case JobOutcome::End::Done:

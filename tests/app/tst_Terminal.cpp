@@ -426,15 +426,33 @@ private slots:
     }
 
     void progressLineOnlyOnATerminal() {
-        TestFiles::Write(At("shown.bin"), TestFiles::Pattern(64 * 1024, 5));
+        // One piece of nearly the whole file: a line that moved only when a piece ended would
+        // read 100% at its first showing.
+        TestFiles::Write(At("shown.bin"), TestFiles::Pattern(4 * 1024 * 1024, 5));
         // script(1) gives the program a terminal of its own.
-        const Result onTerminal =
-            Run("script",
-                {"-qec", QString("'%1' split shown.bin -s 16K").arg(PELLACORN), "/dev/null"}, work);
+        const Result onTerminal = Run(
+            "script",
+            {"-qec", QString("'%1' split shown.bin -s 4194303").arg(PELLACORN), "/dev/null"}, work);
         QCOMPARE(onTerminal.status, 0);
-        QVERIFY2(onTerminal.out.contains("\r100%  64.0 KiB of 64.0 KiB"), onTerminal.out);
-        QVERIFY(onTerminal.out.contains("/s  0:00 left"));
+        const QByteArray first = onTerminal.out.split('\r').value(1);
+        QVERIFY2(first.contains(" of 4.0 MiB  ") && first.contains("/s  0:0"), first);
+        QVERIFY2(!first.startsWith("100%"), first);
         QVERIFY(onTerminal.out.endsWith("\r\033[K"));
+    }
+
+    // -v names each file before it is written, on standard output, as coreutils' split -v does.
+    void verboseNamesEachFile() {
+        TestFiles::Write(At("it's.bin"), TestFiles::Pattern(2500, 2));
+        const Result split = Pellacorn({"split", "-vs", "1K", "it's.bin", "-d", "out"});
+        QCOMPARE(split.status, 0);
+        QCOMPARE(split.err, QByteArray());
+        QCOMPARE(split.out, QByteArray("creating file \"out/it's.bin.001\"\n"
+                                       "creating file \"out/it's.bin.002\"\n"
+                                       "creating file \"out/it's.bin.003\"\n"));
+        const Result join = Pellacorn({"join", "--verbose", "out/it's.bin.002"});
+        QCOMPARE(join.status, 0);
+        QCOMPARE(join.out, QByteArray("creating file \"out/it's.bin\"\n"));
+        QCOMPARE(TestFiles::Read(At("out/it's.bin")), TestFiles::Read(At("it's.bin")));
     }
 
     void noCommandOpensTheWindow() {
