@@ -158,7 +158,8 @@ void FloorSplit(const QString& source, const QString& destFolder, qint64 chunk) 
         FailOnErrno("cannot open", source);
     const qint64 size = FileSize(from);
     for (qint64 n = 1, done = 0; done < size; ++n) {
-        const QString name = PieceFileName(destFolder, source, n);
+        const QString name = QFile::decodeName(
+            PieceFileName(QFile::encodeName(destFolder), QFile::encodeName(source), n));
         const int piece = OpenFile(name, O_WRONLY | O_CREAT | O_TRUNC);
         if (piece < 0)
             FailOnErrno("cannot create", name);
@@ -171,11 +172,12 @@ void FloorSplit(const QString& source, const QString& destFolder, qint64 chunk) 
 }
 
 void FloorJoin(const QString& firstPiece, const QString& destFolder) {
-    const QString target = JoinedFileName(destFolder, firstPiece);
+    const QString target = QFile::decodeName(
+        JoinedFileName(QFile::encodeName(destFolder), QFile::encodeName(firstPiece)));
     const int to = OpenFile(target, O_WRONLY | O_CREAT | O_TRUNC);
     if (to < 0)
         FailOnErrno("cannot create", target);
-    const QString prefix = PiecePrefix(firstPiece);
+    const QString prefix = QFile::decodeName(PiecePrefix(QFile::encodeName(firstPiece)));
     qint64 done = 0;
     for (qint64 k = 1;; ++k) {
         const int piece = OpenFile(prefix + QString::number(k), O_RDONLY);
@@ -316,7 +318,8 @@ int RunSplit(int argc, char** argv, const QString& source, const QString& dest, 
     window.RunToEnd(
         view,
         [&](JobView& v) {
-            return StartSplitWorker(TSplitJob{source, dest, chunk}, v);
+            return StartSplitWorker(
+                TSplitJob{QFile::encodeName(source), QFile::encodeName(dest), chunk}, v);
         },
         SplitRunning);
     watch.Report();
@@ -334,14 +337,17 @@ int RunSplitSeries(int argc, char** argv, const QString& source, const QString& 
     WindowJobView view(window.frm, *window.frm.SplitProgress, *window.frm.cmdSplit, SplitTexts);
     for (int k = 1; k <= count; ++k) {
         // The previous split's pieces go first, outside the timing, as a user would clear them.
-        for (qint64 n = 1; QFile::remove(PieceFileName(dest, source, n)); ++n) {
+        for (qint64 n = 1; QFile::remove(QFile::decodeName(
+                 PieceFileName(QFile::encodeName(dest), QFile::encodeName(source), n)));
+             ++n) {
         }
         CancelSplit = false;
         const auto start = Clock::now();
         window.RunToEnd(
             view,
             [&](JobView& v) {
-                return StartSplitWorker(TSplitJob{source, dest, chunk}, v);
+                return StartSplitWorker(
+                    TSplitJob{QFile::encodeName(source), QFile::encodeName(dest), chunk}, v);
             },
             SplitRunning);
         Print(("seconds_" + std::to_string(k)).c_str(), SecondsSince(start));
@@ -358,7 +364,8 @@ int RunJoin(int argc, char** argv, const QString& firstPiece, const QString& des
     window.RunToEnd(
         view,
         [&](JobView& v) {
-            return StartJoinWorker(TJoinJob{firstPiece, dest}, v);
+            return StartJoinWorker(TJoinJob{QFile::encodeName(firstPiece), QFile::encodeName(dest)},
+                                   v);
         },
         JoinRunning);
     watch.Report();
@@ -368,7 +375,7 @@ int RunJoin(int argc, char** argv, const QString& firstPiece, const QString& des
 
 int RunMd5(const QString& path) {
     const Stopwatch watch(RUSAGE_SELF);
-    const QString digest = ComputeFileMD5(path);
+    const QString digest = ComputeFileMD5(QFile::encodeName(path));
     watch.Report();
     if (digest.isEmpty())
         Fail("no digest for " + path.toStdString());
@@ -504,9 +511,12 @@ int RunResponsiveness(int argc, char** argv, const QStringList& paths) {
     const ThreadSchedule windowBefore = ReadThreadSchedule();
     const Stopwatch watch(RUSAGE_SELF);
     const auto start = Clock::now();
-    if (!StartSplitWorker(TSplitJob{splitSource, splitDest, 100 * 1024 * 1024}, splitView))
+    if (!StartSplitWorker(TSplitJob{QFile::encodeName(splitSource), QFile::encodeName(splitDest),
+                                    100 * 1024 * 1024},
+                          splitView))
         Fail("the split did not start");
-    if (!StartJoinWorker(TJoinJob{joinPiece, joinDest}, joinView))
+    if (!StartJoinWorker(TJoinJob{QFile::encodeName(joinPiece), QFile::encodeName(joinDest)},
+                         joinView))
         Fail("the join did not start");
     // The checksum runs as a click would run it: its own event loop nested in the window's.
     QTimer::singleShot(0, &frm, [&] {

@@ -6,7 +6,6 @@
 #include "SystemReason.h"
 #include "TerminalOutput.h"
 
-#include <QFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,8 +15,7 @@ namespace {
 const QByteArray StandardInput = "-";
 
 FileDigest DigestOf(const QByteArray& input) {
-    return input == StandardInput ? DigestStandardInput()
-                                  : DigestWholeFile(QFile::decodeName(input), Streams::Read);
+    return input == StandardInput ? DigestStandardInput() : DigestWholeFile(input, Streams::Read);
 }
 
 void ComplainAbout(const QByteArray& input, const QString& reason) {

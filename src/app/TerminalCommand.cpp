@@ -10,7 +10,6 @@
 #include "TerminalJobView.h"
 #include "TerminalOutput.h"
 
-#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <clocale>
@@ -180,8 +179,7 @@ QString WhyNotThere(const QByteArray& path, bool folder) {
 // The folder that the pieces or the joined file go to, ending in the path delimiter; the
 // file's own folder unless one was given. Nothing when the folder does not exist.
 std::optional<QByteArray> Destination(const Arguments& arguments, const QByteArray& file) {
-    QByteArray folder = arguments.given.value(
-        "destination", QFile::encodeName(FolderPart(QFile::decodeName(file))));
+    QByteArray folder = arguments.given.value("destination", FolderPart(file));
     if (folder.isEmpty())
         return folder; // the current folder
     if (const QString why = WhyNotThere(folder, true); !why.isEmpty()) {
@@ -224,10 +222,10 @@ int Split(const Arguments& arguments) {
     const std::optional<QByteArray> folder = Destination(arguments, file);
     if (!folder)
         return Failure;
-    TerminalJobView view(stderr, QFile::decodeName(file), arguments.Has("verbose"));
+    TerminalJobView view(stderr, file, arguments.Has("verbose"));
     CancelSplit = false;
     CancelOnInterrupt();
-    SplitWorker(TSplitJob{QFile::decodeName(file), QFile::decodeName(*folder), chunkSize}, view);
+    SplitWorker(TSplitJob{file, *folder, chunkSize}, view);
     return view.ExitStatus();
 }
 
@@ -241,10 +239,10 @@ int Join(const Arguments& arguments) {
     const std::optional<QByteArray> folder = Destination(arguments, piece);
     if (!folder)
         return Failure;
-    TerminalJobView view(stderr, QFile::decodeName(piece), arguments.Has("verbose"));
+    TerminalJobView view(stderr, piece, arguments.Has("verbose"));
     CancelJoin = false;
     CancelOnInterrupt();
-    JoinWorker(TJoinJob{QFile::decodeName(piece), QFile::decodeName(*folder)}, view);
+    JoinWorker(TJoinJob{piece, *folder}, view);
     return view.ExitStatus();
 }
 

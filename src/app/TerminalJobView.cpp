@@ -3,7 +3,6 @@
 #include "QuotedName.h"
 #include "TerminalOutput.h"
 
-#include <QFile>
 #include <unistd.h>
 
 namespace {
@@ -53,11 +52,10 @@ QString FaultWords(const FileFault& fault) {
     if (fault.step == FileStep::None || fault.path.isEmpty())
         return fault.reason;
     return QStringLiteral("cannot %1 %2: %3")
-        .arg(StepWords(fault.step),
-             QString::fromLocal8Bit(QuotedName(QFile::encodeName(fault.path))), fault.reason);
+        .arg(StepWords(fault.step), QString::fromLocal8Bit(QuotedName(fault.path)), fault.reason);
 }
 
-TerminalJobView::TerminalJobView(std::FILE* errors, QString subject, bool verbose, Clock clock)
+TerminalJobView::TerminalJobView(std::FILE* errors, QByteArray subject, bool verbose, Clock clock)
     : errors(errors)
     , subject(std::move(subject))
     , verbose(verbose)
@@ -98,11 +96,11 @@ void TerminalJobView::EraseLine() {
     }
 }
 
-void TerminalJobView::ShowFileWritten(const QString& path) {
+void TerminalJobView::ShowFileWritten(const QByteArray& path) {
     if (!verbose)
         return;
     EraseLine();
-    WriteOut("creating file " + QuotedName(QFile::encodeName(path)) + '\n');
+    WriteOut("creating file " + QuotedName(path) + '\n');
     std::fflush(stdout);
 }
 
@@ -118,7 +116,7 @@ void TerminalJobView::ShowOutcome(const JobOutcome& outcome) {
         return;
     case JobOutcome::End::TooSmallToSplit:
         words = QStringLiteral("cannot split %1: it is not larger than one piece")
-                    .arg(QString::fromLocal8Bit(QuotedName(QFile::encodeName(subject))));
+                    .arg(QString::fromLocal8Bit(QuotedName(subject)));
         break;
     case JobOutcome::End::NothingToDo:
     case JobOutcome::End::SourceUnopened:

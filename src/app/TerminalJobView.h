@@ -21,12 +21,12 @@ public:
 
     // `subject`: the file that the job works on, named where an ending involves no other file.
     // `clock` stands in for the steady clock in tests.
-    TerminalJobView(std::FILE* errors, QString subject, bool verbose = false,
+    TerminalJobView(std::FILE* errors, QByteArray subject, bool verbose = false,
                     Clock clock = std::chrono::steady_clock::now);
 
     void ShowProgress(const JobProgress& progress) override;
     void ShowBytes(const JobProgress& progress) override;
-    void ShowFileWritten(const QString& path) override;
+    void ShowFileWritten(const QByteArray& path) override;
     void ShowOutcome(const JobOutcome& outcome) override;
 
     // 0 once the job is done, 1 when it failed, 130 when it was interrupted.
@@ -36,7 +36,7 @@ private:
     void EraseLine();
 
     std::FILE* errors;
-    QString subject;
+    QByteArray subject;
     bool verbose;
     Clock clock;
     bool progressLine;

@@ -22,6 +22,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QMimeData>
 #include <QPointer>
 #include <QScreen>
@@ -300,7 +301,8 @@ void TfrmMain::cmdSplitClick() {
     CancelSplit = false;
     if (!IsExistingFile(txtSourceFile->text()) || !IsExistingFolder(txtSplitDestination->text()))
         return;
-    TSplitJob job{txtSourceFile->text(), txtSplitDestination->text()};
+    TSplitJob job{QFile::encodeName(txtSourceFile->text()),
+                  QFile::encodeName(txtSplitDestination->text())};
     const SizeUnit unit =
         cmbSizeFormat->currentText() == QLatin1String("KBs") ? SizeUnit::KB : SizeUnit::MB;
     job.ChunkSize = SizeToBytes(unit, ParseSizeCount(txtSize->text()));
@@ -347,7 +349,7 @@ QString TfrmMain::RunChecksumWorker(const QString& file) {
     run->wait = &wait;
     connect(this, &TfrmMain::closing, &wait, &QEventLoop::quit);
     const auto ChecksumWorker = [run, file] {
-        const QString digest = ComputeFileMD5(file);
+        const QString digest = ComputeFileMD5(QFile::encodeName(file));
         // The hand-over runs on the window thread, where `wait` lives and `result` is read.
         QMetaObject::invokeMethod(qApp, [run, digest] {
             run->result = digest;
@@ -376,8 +378,8 @@ void TfrmMain::cmdJoinClick() {
     CancelJoin = false;
     if (!IsExistingFile(txtJoinPath->text()) || !IsExistingFolder(txtJoinDestination->text()))
         return;
-    TJoinJob job{TrimControlAndBlanks(txtJoinPath->text()),
-                 TrimControlAndBlanks(txtJoinDestination->text())};
+    TJoinJob job{QFile::encodeName(TrimControlAndBlanks(txtJoinPath->text())),
+                 QFile::encodeName(TrimControlAndBlanks(txtJoinDestination->text()))};
     if (StartJoinWorker(std::move(job), *joinView))
         cmdJoin->setText(GetLangText(LangKey::CMD_CANCEL));
 }

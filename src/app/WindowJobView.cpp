@@ -3,6 +3,7 @@
 #include "LangText.h"
 #include "MessageBox.h"
 
+#include <QFile>
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
@@ -14,7 +15,9 @@ const JobTexts JoinTexts{LangKey::CMD_JOIN, LangKey::MSG_JOIN_SUCCESS, LangKey::
 namespace {
 
 QString WithFault(const LangKey::Text& text, const FileFault& fault) {
-    const QString line = fault.path.isEmpty() ? fault.reason : fault.path + ": " + fault.reason;
+    const QString line = fault.path.isEmpty()
+                             ? fault.reason
+                             : QFile::decodeName(fault.path) + QStringLiteral(": ") + fault.reason;
     return GetLangText(text) + QLatin1Char('\n') + line;
 }
 

@@ -4,7 +4,6 @@
 #include "Md5Digest.h"
 #include "SystemReason.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -121,15 +120,14 @@ FileDigest DigestOpenFile(int fd, Streams streams) {
 
 } // namespace
 
-FileDigest DigestWholeFile(const QString& path, Streams streams) {
+FileDigest DigestWholeFile(const QByteArray& path, Streams streams) {
     if (AppClosing.load() != 0)
         return Failure(QStringLiteral("the program is closing"));
     try {
         // Where streams are refused, O_NONBLOCK keeps a FIFO from hanging the open; only regular
         // files then get past fstat. Where they are read, the open waits for a FIFO's writer.
         const int nonBlocking = streams == Streams::Refused ? O_NONBLOCK : 0;
-        const FileDescriptor file(
-            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | nonBlocking));
+        const FileDescriptor file(::open(path.constData(), O_RDONLY | O_CLOEXEC | nonBlocking));
         if (file.Get() < 0)
             return Failure(SystemReason(errno));
         return DigestOpenFile(file.Get(), streams);
@@ -149,7 +147,7 @@ FileDigest DigestStandardInput() {
     }
 }
 
-QString ComputeFileMD5(const QString& path) {
+QString ComputeFileMD5(const QByteArray& path) {
     // The window shows no digest for an empty file, as one cannot be mapped.
     const FileDigest result = DigestWholeFile(path);
     return result.digest && result.size > 0 ? DigestToHex(*result.digest) : QString();

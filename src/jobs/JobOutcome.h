@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // What a file operation of a job was doing when it failed; None for a failure of no file.
@@ -9,7 +10,7 @@ enum class FileStep { None, Open, Create, Read, Write, Close };
 // system gave the reason. Each view words it in its own way.
 struct FileFault {
     FileStep step = FileStep::None;
-    QString path; // empty when no file was involved
+    QByteArray path; // the system's bytes; empty when no file was involved
     QString reason;
 };
 

@@ -23,7 +23,7 @@ public:
     // leaves this out.
     virtual void ShowBytes(const JobProgress&) {}
     // Before the job writes a file of its own: a piece, or the joined file.
-    virtual void ShowFileWritten(const QString&) {}
+    virtual void ShowFileWritten(const QByteArray&) {}
     // The job's ending; the view reports it in its own words and shows itself idle again.
     virtual void ShowOutcome(const JobOutcome& outcome) = 0;
 };

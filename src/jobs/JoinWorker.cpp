@@ -4,21 +4,26 @@
 #include "LockedFile.h"
 #include "PieceNames.h"
 
-#include <QFileInfo>
 #include <array>
 #include <cerrno>
 #include <numeric>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
 
-QString PieceName(const QString& prefix, qint64 k) {
-    return prefix + QString::number(k);
+QByteArray PieceName(const QByteArray& prefix, qint64 k) {
+    return prefix + QByteArray::number(k);
+}
+
+bool IsRegularFile(const QByteArray& path) {
+    struct stat info {};
+    return ::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // Writing the joined file must never empty a file that the join reads: the chosen piece, or any
 // piece of its set. Compared by identity, so links and other spellings of a path are caught too.
-bool TargetIsReadByTheJoin(const QString& target, const TJoinJob& job, const QString& prefix,
+bool TargetIsReadByTheJoin(const QByteArray& target, const TJoinJob& job, const QByteArray& prefix,
                            qint64 pieceCount) {
     const auto targetIdentity = IdentityOf(target);
     if (!targetIdentity)
@@ -33,7 +38,7 @@ bool TargetIsReadByTheJoin(const QString& target, const TJoinJob& job, const QSt
 
 // The sizes of pieces 1, 2, … up to the first number that does not exist; cut short by a cancel.
 // A piece that exists but cannot be opened stops the join.
-std::vector<qint64> MeasureSet(const QString& prefix) {
+std::vector<qint64> MeasureSet(const QByteArray& prefix) {
     std::vector<qint64> sizes;
     for (qint64 k = 1; !CancelJoin; ++k) {
         auto piece = LockedFile::OpenIfExists(PieceName(prefix, k));
@@ -51,11 +56,11 @@ int JoinedPercent(qint64 done, qint64 total) {
 }
 
 JobOutcome JoinPieces(const TJoinJob& job, JobView& view) {
-    if (!QFileInfo(job.PiecePath).isFile())
+    if (!IsRegularFile(job.PiecePath))
         return {JobOutcome::End::NothingToDo,
                 {FileStep::Open, job.PiecePath, SystemReason(ENOENT)}};
-    const QString prefix = PiecePrefix(job.PiecePath);
-    const QString target = JoinedFileName(job.DestFolder, job.PiecePath);
+    const QByteArray prefix = PiecePrefix(job.PiecePath);
+    const QByteArray target = JoinedFileName(job.DestFolder, job.PiecePath);
 
     // The joined file is created only once the whole set has been opened, so a join that cannot
     // read its set leaves an existing file of that name as it was.

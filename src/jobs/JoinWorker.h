@@ -6,8 +6,9 @@
 #include <atomic>
 
 struct TJoinJob {
-    QString PiecePath; // the chosen piece, normally the first of its set
-    QString DestFolder;
+    // The system's bytes: a name need not be valid in any encoding.
+    QByteArray PiecePath; // the chosen piece, normally the first of its set
+    QByteArray DestFolder;
 };
 
 // Set by a cancel click, cleared by a start click, read by the worker after each measured piece

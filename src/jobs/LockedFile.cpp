@@ -1,6 +1,5 @@
 #include "LockedFile.h"
 
-#include <QFile>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -15,22 +14,22 @@ LockCall lockCall = ::flock;
 } // namespace
 
 FileIoError::FileIoError(FileFault fault)
-    : std::runtime_error(QString(fault.path + QStringLiteral(": ") + fault.reason).toStdString())
+    : std::runtime_error((fault.path + ": " + fault.reason.toLocal8Bit()).toStdString())
     , fault(std::move(fault)) {}
 
-std::optional<FileIdentity> IdentityOf(const QString& path) {
+std::optional<FileIdentity> IdentityOf(const QByteArray& path) {
     struct stat info {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (path.isEmpty() || ::stat(path.constData(), &info) != 0)
         return std::nullopt;
     return FileIdentity{quint64(info.st_dev), quint64(info.st_ino)};
 }
 
-std::optional<LockedFile> LockedFile::Open(const QString& path, int flags, FileStep step,
+std::optional<LockedFile> LockedFile::Open(const QByteArray& path, int flags, FileStep step,
                                            bool missingIsFine) {
     int fd;
     do {
         // Non-blocking, so that a FIFO without a reader, or a socket, fails here at once.
-        fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+        fd = ::open(path.constData(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         const int error = path.isEmpty() ? ENOENT : errno;
@@ -61,15 +60,15 @@ std::optional<LockedFile> LockedFile::Open(const QString& path, int flags, FileS
     return file;
 }
 
-LockedFile LockedFile::OpenForReading(const QString& path) {
+LockedFile LockedFile::OpenForReading(const QByteArray& path) {
     return *Open(path, O_RDONLY, FileStep::Open, false);
 }
 
-std::optional<LockedFile> LockedFile::OpenIfExists(const QString& path) {
+std::optional<LockedFile> LockedFile::OpenIfExists(const QByteArray& path) {
     return Open(path, O_RDONLY, FileStep::Open, true);
 }
 
-LockedFile LockedFile::CreateForWriting(const QString& path) {
+LockedFile LockedFile::CreateForWriting(const QByteArray& path) {
     LockedFile file = *Open(path, O_WRONLY | O_CREAT, FileStep::Create, false);
     struct stat info {};
     if (::fstat(file.fd, &info) != 0)

@@ -25,7 +25,7 @@ struct FileIdentity {
 };
 
 // The identity of the file that `path` leads to, links followed. Nothing when there is none.
-std::optional<FileIdentity> IdentityOf(const QString& path);
+std::optional<FileIdentity> IdentityOf(const QByteArray& path);
 
 // A file that a job holds for itself: an exclusive advisory lock keeps other jobs, and other
 // copies of the program, from reading or writing it meanwhile. Only regular files and character
@@ -34,12 +34,12 @@ class LockedFile {
 public:
     // An existing file, for reading. Throws FileIoError when it cannot be opened or another
     // program holds it.
-    static LockedFile OpenForReading(const QString& path);
+    static LockedFile OpenForReading(const QByteArray& path);
     // The same, but nothing when no file of that name exists.
-    static std::optional<LockedFile> OpenIfExists(const QString& path);
+    static std::optional<LockedFile> OpenIfExists(const QByteArray& path);
     // A new empty file, replacing any file of that name; the old contents are only cut once the
     // lock is held, so a file that another job is using is never emptied. Throws FileIoError.
-    static LockedFile CreateForWriting(const QString& path);
+    static LockedFile CreateForWriting(const QByteArray& path);
 
     LockedFile(LockedFile&& other) noexcept;
     LockedFile& operator=(LockedFile&& other) noexcept;
@@ -55,19 +55,19 @@ public:
     // Closes the file and reports a failure that only the close reveals.
     void Close();
 
-    const QString& Path() const { return path; }
+    const QByteArray& Path() const { return path; }
 
 private:
-    LockedFile(int fd, QString path)
+    LockedFile(int fd, QByteArray path)
         : fd(fd)
         , path(std::move(path)) {}
     // Nothing when the file does not exist and `missingIsFine`; otherwise throws on failure.
-    static std::optional<LockedFile> Open(const QString& path, int flags, FileStep step,
+    static std::optional<LockedFile> Open(const QByteArray& path, int flags, FileStep step,
                                           bool missingIsFine);
     [[noreturn]] void Fail(FileStep step, int error) const;
 
     int fd = -1;
-    QString path;
+    QByteArray path; // the system's bytes
 };
 
 // For tests: replaces the lock call (flock's arguments and result, errno set on failure), so a

@@ -1,14 +1,14 @@
 #include "PieceNames.h"
 
-QString PieceFileName(const QString& destFolder, const QString& sourceFile, qint64 n) {
-    return destFolder + FileNamePart(sourceFile) + QStringLiteral(".00") + QString::number(n);
+QByteArray PieceFileName(const QByteArray& destFolder, const QByteArray& sourceFile, qint64 n) {
+    return destFolder + FileNamePart(sourceFile) + ".00" + QByteArray::number(n);
 }
 
-QString PiecePrefix(const QString& piecePath) {
+QByteArray PiecePrefix(const QByteArray& piecePath) {
     return piecePath.chopped(piecePath.isEmpty() ? 0 : 1);
 }
 
-QString JoinedFileName(const QString& destFolder, const QString& piecePath) {
-    const QString name = FileNamePart(piecePath);
+QByteArray JoinedFileName(const QByteArray& destFolder, const QByteArray& piecePath) {
+    const QByteArray name = FileNamePart(piecePath);
     return destFolder + (name.size() < 4 ? name : name.chopped(4));
 }

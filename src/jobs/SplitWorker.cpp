@@ -16,7 +16,7 @@ constexpr int PieceCreateTries = 40;
 constexpr auto PieceCreatePause = std::chrono::milliseconds(50);
 
 // Nothing when the split was cancelled while waiting for the piece.
-std::optional<LockedFile> CreatePiece(const QString& path, JobView& view) {
+std::optional<LockedFile> CreatePiece(const QByteArray& path, JobView& view) {
     view.ShowFileWritten(path);
     for (int attempt = 1;; ++attempt) {
         try {

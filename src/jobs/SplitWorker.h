@@ -2,13 +2,14 @@
 
 #include "JobView.h"
 
-#include <QString>
+#include <QByteArray>
 #include <atomic>
 
 struct TSplitJob {
-    QString SourceFile;
-    QString DestFolder;
-    qint64 ChunkSize = 0; // bytes per piece, always positive here
+    // The system's bytes: a name need not be valid in any encoding.
+    QByteArray SourceFile;
+    QByteArray DestFolder; // empty, or ending in the path delimiter
+    qint64 ChunkSize = 0;  // bytes per piece, always positive here
 };
 
 // Set by a cancel click, cleared by a start click, read by the worker before each piece and block.

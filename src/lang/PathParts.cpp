@@ -1,15 +1,25 @@
 #include "PathParts.h"
 
 namespace {
-qsizetype LastDelimiter(const QString& path) {
-    return path.lastIndexOf(QLatin1Char('/'));
+
+template <typename Path> qsizetype LastDelimiter(const Path& path) {
+    return path.lastIndexOf('/');
 }
+
 } // namespace
 
 QString FileNamePart(const QString& path) {
     return path.mid(LastDelimiter(path) + 1);
 }
 
+QByteArray FileNamePart(const QByteArray& path) {
+    return path.mid(LastDelimiter(path) + 1);
+}
+
 QString FolderPart(const QString& path) {
+    return path.left(LastDelimiter(path) + 1);
+}
+
+QByteArray FolderPart(const QByteArray& path) {
     return path.left(LastDelimiter(path) + 1);
 }

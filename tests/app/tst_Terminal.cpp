@@ -218,6 +218,37 @@ private slots:
         QCOMPARE(ours.err.count('\n'), theirs.err.count('\n'));
     }
 
+    // A name is the bytes that the shell passes, valid in no encoding or in another: it splits,
+    // joins back byte-exact, and md5's lines name it so that md5sum -c finds it.
+    void namesAreTheSystemsBytes_data() {
+        QTest::addColumn<QString>("name"); // as a bash $'...' word
+        QTest::newRow("invalid UTF-8") << "$'bad\\377name'";
+        QTest::newRow("Latin-1") << "$'caf\\351'";
+        QTest::newRow("line break and backslash") << "$'line\\nbreak\\\\x'";
+    }
+    void namesAreTheSystemsBytes() {
+        QFETCH(QString, name);
+        const QString script = QString(R"(set -e
+            p='%1'; n=%2
+            head -c 2500 /dev/urandom > "$n"
+            "$p" split -s 1K "$n"
+            "$p" join "$n.002" -d out
+            cmp "$n" "out/$n"
+            "$p" md5 "$n" "out/$n" > sums
+            md5sum "$n" "out/$n" | cmp - sums
+            md5sum -c --quiet sums
+            "$p" md5 -c sums
+            "$p" md5 "$n.0" || echo "status $?")")
+                                   .arg(PELLACORN, name);
+        const Result result = Run("bash", {"-c", script}, work);
+        QCOMPARE(result.status, 0);
+        const Result verdict = Run("bash", {"-c", "md5sum -c sums"}, work);
+        QCOMPARE(result.out, verdict.out + "status 1\n");
+        // The missing name is quoted as coreutils' ls quotes it in its own message.
+        Result ls = Run("bash", {"-c", "ls -d " + name + ".0"}, work);
+        QCOMPARE(result.err, ls.err.replace("ls: cannot access ", "pellacorn: "));
+    }
+
     // Pipes, devices and standard input are read as md5sum reads them.
     void md5ReadsStreams() {
         TestFiles::Write(At("plain"), "plain bytes");

@@ -39,6 +39,12 @@ public slots:
 
 const char* ExitChildVariable = "PELLACORN_EXIT_DURING_SPLIT";
 
+// The window takes and shows paths as text; the piece names are made from the system's bytes.
+QString PieceOf(const QString& folder, const QString& source, qint64 n) {
+    return QFile::decodeName(
+        PieceFileName(QFile::encodeName(folder), QFile::encodeName(source), n));
+}
+
 } // namespace
 
 class TestFrmMain : public QObject {
@@ -196,9 +202,9 @@ private slots:
         QCOMPARE(frm->SplitProgress->value(), 100);
         const QString source = frm->txtSourceFile->text();
         const QString dest = frm->txtSplitDestination->text();
-        QCOMPARE(TestFiles::Read(PieceFileName(dest, source, 1)), bytes.left(5120));
-        QCOMPARE(TestFiles::Read(PieceFileName(dest, source, 2)), bytes.mid(5120, 5120));
-        QCOMPARE(TestFiles::Read(PieceFileName(dest, source, 3)), bytes.mid(10240));
+        QCOMPARE(TestFiles::Read(PieceOf(dest, source, 1)), bytes.left(5120));
+        QCOMPARE(TestFiles::Read(PieceOf(dest, source, 2)), bytes.mid(5120, 5120));
+        QCOMPARE(TestFiles::Read(PieceOf(dest, source, 3)), bytes.mid(10240));
     }
 
     void badInputIsRefusedBeforeAnyWorker_data() {
@@ -253,7 +259,7 @@ private slots:
         QCOMPARE(frm->SplitProgress->value(), 0);
         const QString dest = frm->txtSplitDestination->text();
         const QString source = frm->txtSourceFile->text();
-        QVERIFY(!QFile::exists(PieceFileName(dest, source, 1024)));
+        QVERIFY(!QFile::exists(PieceOf(dest, source, 1024)));
     }
 
     void warningsAreRealMessageBoxesTitledWithTheApplication() {
@@ -286,7 +292,7 @@ private slots:
 
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
-        const QString piece = PieceFileName(dir.path() + "/", source, 1);
+        const QString piece = PieceOf(dir.path() + "/", source, 1);
         const qint64 written = QFileInfo(piece).size();
         QVERIFY2(written >= 1024 * 1024 && written < (4LL << 30),
                  qPrintable(QString::number(written)));
@@ -314,7 +320,7 @@ static int ExitDuringSplit(const QString& source) {
     frm.txtSplitDestination->setText(QFileInfo(source).path() + "/");
     frm.txtSize->setText("4096");
     QTest::mouseClick(frm.cmdSplit, Qt::LeftButton);
-    const QString piece = PieceFileName(frm.txtSplitDestination->text(), source, 1);
+    const QString piece = PieceOf(frm.txtSplitDestination->text(), source, 1);
     QDeadlineTimer deadline(30000);
     while (QFileInfo(piece).size() < 1024 * 1024 && !deadline.hasExpired())
         QTest::qWait(1);

@@ -48,7 +48,7 @@ FileDigest ComputeWithoutAccessOverride(const QString& path, bool* dropped) {
         *dropped = syscall(SYS_capget, &header, data) == 0;
         data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
         *dropped = *dropped && syscall(SYS_capset, &header, data) == 0;
-        result = DigestWholeFile(path);
+        result = DigestWholeFile(QFile::encodeName(path));
     }).join();
     return result;
 }
@@ -118,7 +118,7 @@ void TestComputeFileMD5::matchesMd5sum() {
     }
     const QString expected = Md5sumOf(path);
     QCOMPARE(expected.size(), 32);
-    QCOMPARE(ComputeFileMD5(path), expected);
+    QCOMPARE(ComputeFileMD5(QFile::encodeName(path)), expected);
     QFile::remove(path);
 }
 
@@ -144,27 +144,27 @@ void TestComputeFileMD5::noDigest() {
     const QByteArray content = "some bytes";
     switch (obstacle) {
     case Obstacle::Missing:
-        QVERIFY(ComputeFileMD5(path).isEmpty());
-        QCOMPARE(DigestWholeFile(path).reason, reason);
+        QVERIFY(ComputeFileMD5(QFile::encodeName(path)).isEmpty());
+        QCOMPARE(DigestWholeFile(QFile::encodeName(path)).reason, reason);
         break;
     case Obstacle::Empty: {
         TestFiles::Write(path, {});
-        QVERIFY(ComputeFileMD5(path).isEmpty());
-        const FileDigest whole = DigestWholeFile(path);
+        QVERIFY(ComputeFileMD5(QFile::encodeName(path)).isEmpty());
+        const FileDigest whole = DigestWholeFile(QFile::encodeName(path));
         QVERIFY(whole.digest);
         QCOMPARE(DigestToHex(*whole.digest), QString("D41D8CD98F00B204E9800998ECF8427E"));
         break;
     }
     case Obstacle::Folder:
         QVERIFY(QDir(dir.path()).mkdir("obstacle"));
-        QVERIFY(ComputeFileMD5(path).isEmpty());
-        QCOMPARE(DigestWholeFile(path).reason, reason);
+        QVERIFY(ComputeFileMD5(QFile::encodeName(path)).isEmpty());
+        QCOMPARE(DigestWholeFile(QFile::encodeName(path)).reason, reason);
         QVERIFY(QDir(path).removeRecursively());
         break;
     case Obstacle::Fifo:
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        QVERIFY(ComputeFileMD5(path).isEmpty());
-        QCOMPARE(DigestWholeFile(path).reason, reason);
+        QVERIFY(ComputeFileMD5(QFile::encodeName(path)).isEmpty());
+        QCOMPARE(DigestWholeFile(QFile::encodeName(path)).reason, reason);
         break;
     case Obstacle::Unreadable: {
         TestFiles::Write(path, content);
@@ -182,21 +182,21 @@ void TestComputeFileMD5::noDigest() {
         const int splitFd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
         QVERIFY(splitFd >= 0);
         QVERIFY(::flock(splitFd, LOCK_EX) == 0);
-        const QString whileLocked = ComputeFileMD5(path);
-        const QString whyNot = DigestWholeFile(path).reason;
+        const QString whileLocked = ComputeFileMD5(QFile::encodeName(path));
+        const QString whyNot = DigestWholeFile(QFile::encodeName(path)).reason;
         ::close(splitFd);
         QVERIFY(whileLocked.isEmpty());
         QCOMPARE(whyNot, reason);
-        QCOMPARE(ComputeFileMD5(path), Md5Of(content));
+        QCOMPARE(ComputeFileMD5(QFile::encodeName(path)), Md5Of(content));
         break;
     }
     case Obstacle::Closing:
         TestFiles::Write(path, content);
         AppClosing = -1;
-        QVERIFY(ComputeFileMD5(path).isEmpty());
-        QCOMPARE(DigestWholeFile(path).reason, reason);
+        QVERIFY(ComputeFileMD5(QFile::encodeName(path)).isEmpty());
+        QCOMPARE(DigestWholeFile(QFile::encodeName(path)).reason, reason);
         AppClosing = 0;
-        QCOMPARE(ComputeFileMD5(path), Md5Of(content));
+        QCOMPARE(ComputeFileMD5(QFile::encodeName(path)), Md5Of(content));
         break;
     }
     QFile::remove(path);
@@ -229,7 +229,7 @@ void TestComputeFileMD5::interruptedHash() {
     for (int round = 0; round < 2; ++round) {
         TestFiles::Write(path, content);
         hookCalls = 0;
-        const QString result = ComputeFileMD5(path);
+        const QString result = ComputeFileMD5(QFile::encodeName(path));
         AppClosing = 0;
         QVERIFY(result.isEmpty());
         QCOMPARE(hookCalls, 3);
@@ -237,7 +237,7 @@ void TestComputeFileMD5::interruptedHash() {
     SetViewReadHookForTesting(nullptr);
 
     TestFiles::Write(path, content);
-    QCOMPARE(ComputeFileMD5(path), Md5Of(content));
+    QCOMPARE(ComputeFileMD5(QFile::encodeName(path)), Md5Of(content));
     QFile::remove(path);
 }
 
@@ -265,7 +265,7 @@ void TestComputeFileMD5::concurrentFaultsStayInTheirThread() {
                 if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
                     file.write(content);
                 file.close();
-                results[t].push_back(ComputeFileMD5(path));
+                results[t].push_back(ComputeFileMD5(QFile::encodeName(path)));
             }
         });
     }

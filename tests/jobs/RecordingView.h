@@ -2,6 +2,7 @@
 
 #include "JobView.h"
 
+#include <QFile>
 #include <QMutex>
 #include <QStringList>
 #include <functional>
@@ -21,17 +22,18 @@ public:
         QMutexLocker lock(&mutex);
         bytesDone << progress.done;
     }
-    void ShowFileWritten(const QString& path) override {
+    void ShowFileWritten(const QByteArray& path) override {
         QMutexLocker lock(&mutex);
-        filesWritten << path;
+        filesWritten << QFile::decodeName(path);
     }
 
     static QString Describe(const JobOutcome& outcome) {
         static const char* const steps[] = {"", "open", "create", "read", "write", "close"};
         const FileFault& fault = outcome.fault;
-        const QString where = QString(steps[int(fault.step)]) +
-                              (fault.path.isEmpty() ? "" : " " + fault.path + ":") + " " +
-                              fault.reason;
+        const QString where =
+            QString(steps[int(fault.step)]) +
+            (fault.path.isEmpty() ? "" : " " + QFile::decodeName(fault.path) + ":") + " " +
+            fault.reason;
         switch (outcome.end) {
         case JobOutcome::End::Done:
             return "done";

@@ -19,7 +19,7 @@ const QString Started = "progress 0";
 
 void Join(RecordingView& view, const QString& piecePath, const QString& destFolder) {
     CancelJoin = false;
-    JoinWorker(TJoinJob{piecePath, destFolder}, view);
+    JoinWorker(TJoinJob{QFile::encodeName(piecePath), QFile::encodeName(destFolder)}, view);
 }
 
 QList<int> ShownProgress(const RecordingView& view) {
@@ -52,7 +52,10 @@ class TestJoinWorker : public QObject {
             qFatal("cannot create %s", qPrintable(path));
         return path;
     }
-    QString Piece(const QString& name, qint64 n) const { return PieceFileName(pieces, name, n); }
+    QString Piece(const QString& name, qint64 n) const {
+        return QFile::decodeName(
+            PieceFileName(QFile::encodeName(pieces), QFile::encodeName(name), n));
+    }
     // Writes name.001, name.002, … into `pieces`, one per size, each with bytes of its own;
     // a negative size leaves that number out. Returns every piece's bytes, empty for a gap.
     QList<QByteArray> WriteSet(const QString& name, const QList<qint64>& sizes) {
@@ -176,7 +179,8 @@ private slots:
         QString folder = dest;
         std::optional<LockedFile> holder;
         if (fault == "held1" || fault == "held2")
-            holder = LockedFile::OpenForReading(Piece("x", fault == "held1" ? 1 : 2));
+            holder =
+                LockedFile::OpenForReading(QFile::encodeName(Piece("x", fault == "held1" ? 1 : 2)));
         if (fault == "folder2" || fault == "fifo2")
             QVERIFY(QFile::remove(Piece("x", 2)));
         if (fault == "folder2")
@@ -192,7 +196,7 @@ private slots:
             chosen = Piece("x", 2);
         }
         if (fault == "heldjoined")
-            holder = LockedFile::OpenForReading(dest + "x");
+            holder = LockedFile::OpenForReading(QFile::encodeName(dest + "x"));
         if (fault == "fifojoined" || fault == "folderjoined")
             QVERIFY(QFile::remove(dest + "x"));
         if (fault == "fifojoined")
@@ -246,7 +250,8 @@ private slots:
 
         RecordingView splitView;
         CancelSplit = false;
-        SplitWorker(TSplitJob{source, pieces, 10000}, splitView);
+        SplitWorker(TSplitJob{QFile::encodeName(source), QFile::encodeName(pieces), 10000},
+                    splitView);
         RecordingView view;
         Join(view, Piece("unlocked.bin", 1), dest);
 
@@ -332,7 +337,8 @@ private slots:
         TestFiles::Write(source, bytes);
         RecordingView splitView;
         CancelSplit = false;
-        SplitWorker(TSplitJob{source, pieces, chunk}, splitView);
+        SplitWorker(TSplitJob{QFile::encodeName(source), QFile::encodeName(pieces), chunk},
+                    splitView);
         QCOMPARE(splitView.Outcomes(), QStringList{"done"});
 
         RecordingView view;
@@ -529,7 +535,8 @@ private slots:
         WriteSet("x", {100, 200});
         SetThreadStarter([](std::function<void()>&) { return false; });
         RecordingView view;
-        const bool started = StartJoinWorker(TJoinJob{Piece("x", 1), dest}, view);
+        const bool started = StartJoinWorker(
+            TJoinJob{QFile::encodeName(Piece("x", 1)), QFile::encodeName(dest)}, view);
         SetThreadStarter({});
 
         QVERIFY(!started);
@@ -569,8 +576,11 @@ private slots:
 
         CancelSplit = false;
         CancelJoin = false;
-        QVERIFY(StartSplitWorker(TSplitJob{source, splitFolder, 64 * 1024}, splitView));
-        QVERIFY(StartJoinWorker(TJoinJob{Piece("x", 1), dest}, joinView));
+        QVERIFY(StartSplitWorker(
+            TSplitJob{QFile::encodeName(source), QFile::encodeName(splitFolder), 64 * 1024},
+            splitView));
+        QVERIFY(StartJoinWorker(TJoinJob{QFile::encodeName(Piece("x", 1)), QFile::encodeName(dest)},
+                                joinView));
         QTRY_VERIFY_WITH_TIMEOUT(!SplitRunning && !JoinRunning, 120000);
 
         QVERIFY(splitMet && joinMet);
@@ -578,7 +588,8 @@ private slots:
         QCOMPARE(joinView.Outcomes(), QStringList{"done"});
         QByteArray splitPieces;
         for (qint64 n = 1; n <= 48; ++n)
-            splitPieces += TestFiles::Read(PieceFileName(splitFolder, source, n));
+            splitPieces += TestFiles::Read(QFile::decodeName(
+                PieceFileName(QFile::encodeName(splitFolder), QFile::encodeName(source), n)));
         QCOMPARE(splitPieces, bytes);
         QCOMPARE(TestFiles::Read(dest + "x"), Concat(set, set.size()));
     }

@@ -6,75 +6,78 @@ class TestPieceNames : public QObject {
     Q_OBJECT
 private slots:
     void pieceFileName_data() {
-        QTest::addColumn<QString>("folder");
-        QTest::addColumn<QString>("source");
+        QTest::addColumn<QByteArray>("folder");
+        QTest::addColumn<QByteArray>("source");
         QTest::addColumn<qint64>("n");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("first") << "/out/"
-                               << "/data/movie.avi" << 1LL << "/out/movie.avi.001";
-        QTest::newRow("ninth") << "/out/"
-                               << "/data/movie.avi" << 9LL << "/out/movie.avi.009";
-        QTest::newRow("tenth grows") << "/out/"
-                                     << "/data/movie.avi" << 10LL << "/out/movie.avi.0010";
-        QTest::newRow("hundredth") << "/out/"
-                                   << "/data/movie.avi" << 100LL << "/out/movie.avi.00100";
-        QTest::newRow("beyond 32 bits") << "/o/"
-                                        << "/d/x" << 5000000000LL << "/o/x.005000000000";
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("first") << QByteArray("/out/") << QByteArray("/data/movie.avi") << 1LL
+                               << QByteArray("/out/movie.avi.001");
+        QTest::newRow("ninth") << QByteArray("/out/") << QByteArray("/data/movie.avi") << 9LL
+                               << QByteArray("/out/movie.avi.009");
+        QTest::newRow("tenth grows") << QByteArray("/out/") << QByteArray("/data/movie.avi") << 10LL
+                                     << QByteArray("/out/movie.avi.0010");
+        QTest::newRow("hundredth") << QByteArray("/out/") << QByteArray("/data/movie.avi") << 100LL
+                                   << QByteArray("/out/movie.avi.00100");
+        QTest::newRow("beyond 32 bits") << QByteArray("/o/") << QByteArray("/d/x") << 5000000000LL
+                                        << QByteArray("/o/x.005000000000");
         QTest::newRow("folder without delimiter")
-            << "/out"
-            << "/data/movie.avi" << 1LL << "/outmovie.avi.001";
-        QTest::newRow("name without delimiter") << "/out/"
-                                                << "movie.avi" << 2LL << "/out/movie.avi.002";
-        QTest::newRow("colon is part of the name") << "/out/"
-                                                   << "/d/a:b" << 1LL << "/out/a:b.001";
+            << QByteArray("/out") << QByteArray("/data/movie.avi") << 1LL
+            << QByteArray("/outmovie.avi.001");
+        QTest::newRow("name without delimiter") << QByteArray("/out/") << QByteArray("movie.avi")
+                                                << 2LL << QByteArray("/out/movie.avi.002");
+        QTest::newRow("colon is part of the name")
+            << QByteArray("/out/") << QByteArray("/d/a:b") << 1LL << QByteArray("/out/a:b.001");
+        // Names are the system's bytes, valid in no encoding or in any.
+        QTest::newRow("invalid UTF-8") << QByteArray("/out\xff/") << QByteArray("/d/bad\xffname")
+                                       << 2LL << QByteArray("/out\xff/bad\xffname.002");
+        QTest::newRow("Latin-1 bytes")
+            << QByteArray("/o/") << QByteArray("/d/caf\xe9") << 1LL << QByteArray("/o/caf\xe9.001");
     }
     void pieceFileName() {
-        QFETCH(QString, folder);
-        QFETCH(QString, source);
+        QFETCH(QByteArray, folder);
+        QFETCH(QByteArray, source);
         QFETCH(qint64, n);
-        QFETCH(QString, expected);
+        QFETCH(QByteArray, expected);
         QCOMPARE(PieceFileName(folder, source, n), expected);
     }
 
     void joinNames_data() {
-        QTest::addColumn<QString>("piece");
-        QTest::addColumn<QString>("prefix");
-        QTest::addColumn<QString>("joined"); // into folder "/back/"
-        QTest::newRow("piece 1") << "/out/movie.avi.001"
-                                 << "/out/movie.avi.00"
-                                 << "/back/movie.avi";
-        QTest::newRow("piece 5") << "/out/x.005"
-                                 << "/out/x.00"
-                                 << "/back/x";
-        QTest::newRow("piece 10") << "/out/x.0010"
-                                  << "/out/x.001"
-                                  << "/back/x.";
-        QTest::newRow("outside the scheme") << "/out/report.txt"
-                                            << "/out/report.tx"
-                                            << "/back/report";
-        QTest::newRow("four characters") << "/out/a.bc"
-                                         << "/out/a.b"
-                                         << "/back/";
-        QTest::newRow("three characters") << "/out/abc"
-                                          << "/out/ab"
-                                          << "/back/abc";
-        QTest::newRow("empty") << ""
-                               << ""
-                               << "/back/";
+        QTest::addColumn<QByteArray>("piece");
+        QTest::addColumn<QByteArray>("prefix");
+        QTest::addColumn<QByteArray>("joined"); // into folder "/back/"
+        QTest::newRow("piece 1") << QByteArray("/out/movie.avi.001")
+                                 << QByteArray("/out/movie.avi.00")
+                                 << QByteArray("/back/movie.avi");
+        QTest::newRow("piece 5") << QByteArray("/out/x.005") << QByteArray("/out/x.00")
+                                 << QByteArray("/back/x");
+        QTest::newRow("piece 10") << QByteArray("/out/x.0010") << QByteArray("/out/x.001")
+                                  << QByteArray("/back/x.");
+        QTest::newRow("outside the scheme")
+            << QByteArray("/out/report.txt") << QByteArray("/out/report.tx")
+            << QByteArray("/back/report");
+        QTest::newRow("four characters")
+            << QByteArray("/out/a.bc") << QByteArray("/out/a.b") << QByteArray("/back/");
+        QTest::newRow("three characters")
+            << QByteArray("/out/abc") << QByteArray("/out/ab") << QByteArray("/back/abc");
+        QTest::newRow("invalid UTF-8")
+            << QByteArray("/out/bad\xff.001") << QByteArray("/out/bad\xff.00")
+            << QByteArray("/back/bad\xff");
+        QTest::newRow("empty") << QByteArray("") << QByteArray("") << QByteArray("/back/");
     }
     void joinNames() {
-        QFETCH(QString, piece);
-        QFETCH(QString, prefix);
-        QFETCH(QString, joined);
+        QFETCH(QByteArray, piece);
+        QFETCH(QByteArray, prefix);
+        QFETCH(QByteArray, joined);
         QCOMPARE(PiecePrefix(piece), prefix);
         QCOMPARE(JoinedFileName("/back/", piece), joined);
     }
 
     void prefixRebuildsEveryPieceName() {
-        const QString prefix = PiecePrefix(PieceFileName("/o/", "/d/f.bin", 1));
+        const QByteArray prefix = PiecePrefix(PieceFileName("/o/", "/d/f.bin", 1));
         for (qint64 k : {1, 9, 10, 123, 1000})
-            QCOMPARE(prefix + QString::number(k), PieceFileName("/o/", "/d/f.bin", k));
-        QCOMPARE(JoinedFileName("/o/", PieceFileName("/o/", "/d/f.bin", 1)), QString("/o/f.bin"));
+            QCOMPARE(prefix + QByteArray::number(k), PieceFileName("/o/", "/d/f.bin", k));
+        QCOMPARE(JoinedFileName("/o/", PieceFileName("/o/", "/d/f.bin", 1)),
+                 QByteArray("/o/f.bin"));
     }
 };
 

@@ -19,9 +19,12 @@ class TestSplitWorker : public QObject {
 
     void Split(RecordingView& view, qint64 chunkSize) {
         CancelSplit = false;
-        SplitWorker(TSplitJob{source, dest, chunkSize}, view);
+        SplitWorker(TSplitJob{QFile::encodeName(source), QFile::encodeName(dest), chunkSize}, view);
     }
-    QString Piece(qint64 n) const { return PieceFileName(dest, source, n); }
+    QString Piece(qint64 n) const {
+        return QFile::decodeName(
+            PieceFileName(QFile::encodeName(dest), QFile::encodeName(source), n));
+    }
     QByteArray JoinedPieces() const {
         QByteArray all;
         for (qint64 n = 1; QFile::exists(Piece(n)); ++n)
@@ -113,7 +116,7 @@ private slots:
             TestFiles::Write(source, TestFiles::Pattern(size));
         std::optional<LockedFile> holder;
         if (lockSource)
-            holder = LockedFile::OpenForReading(source);
+            holder = LockedFile::OpenForReading(QFile::encodeName(source));
 
         RecordingView view;
         Split(view, chunk);
@@ -260,7 +263,8 @@ private slots:
         TestFiles::Write(source, TestFiles::Pattern(100));
         SetThreadStarter([](std::function<void()>&) { return false; });
         RecordingView view;
-        const bool started = StartSplitWorker(TSplitJob{source, dest, 10}, view);
+        const bool started = StartSplitWorker(
+            TSplitJob{QFile::encodeName(source), QFile::encodeName(dest), 10}, view);
         SetThreadStarter({});
 
         QVERIFY(!started);
