@@ -1,20 +1,18 @@
 #include "JoinWorker.h"
 
 #include "JobCommon.h"
+#include "JoinedFile.h"
 #include "LockedFile.h"
 #include "PieceNames.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <numeric>
 #include <vector>
 
 namespace {
-
-QString PieceName(const QString& prefix, qint64 k) {
-    return prefix + QString::number(k);
-}
 
 // Writing the joined file must never empty a file that the join reads: the chosen piece, or any
 // piece of its set. Compared by identity, so links and other spellings of a path are caught too.
@@ -45,6 +43,18 @@ std::vector<qint64> MeasureSet(const QString& prefix) {
     return sizes;
 }
 
+// The set ends at its first missing number; a piece numbered after it means a piece was lost.
+void RefuseAGap(const QString& prefix, qint64 missing) {
+    const std::vector<qint64> numbers = ExistingPieceNumbers(prefix);
+    const auto later = std::upper_bound(numbers.begin(), numbers.end(), missing);
+    if (later != numbers.end())
+        throw FileIoError({FileStep::Open, PieceName(prefix, missing),
+                           QStringLiteral("missing, while %1 is there")
+                               .arg(FileNamePart(PieceName(prefix, *later)))});
+    if (missing == 1)
+        throw FileIoError({FileStep::Open, PieceName(prefix, 1), SystemReason(ENOENT)});
+}
+
 // A set whose pieces hold no bytes is complete as soon as it is joined.
 int JoinedPercent(qint64 done, qint64 total) {
     return total == 0 ? 100 : ProgressPercent(done, total);
@@ -62,12 +72,12 @@ JobOutcome JoinPieces(const TJoinJob& job, JobView& view) {
     const std::vector<qint64> sizes = MeasureSet(prefix);
     if (CancelJoin)
         return {JobOutcome::End::Cancelled};
-    if (sizes.empty())
-        throw FileIoError({FileStep::Open, PieceName(prefix, 1), SystemReason(ENOENT)});
-    if (TargetIsReadByTheJoin(target, job, prefix, qint64(sizes.size())))
+    const qint64 pieceCount = qint64(sizes.size());
+    RefuseAGap(prefix, pieceCount + 1);
+    if (TargetIsReadByTheJoin(target, job, prefix, pieceCount))
         throw FileIoError(
             {FileStep::Create, target, QStringLiteral("it is one of the pieces being joined")});
-    LockedFile joined = LockedFile::CreateForWriting(target);
+    JoinedFile joined(target);
     const qint64 total = std::accumulate(sizes.begin(), sizes.end(), qint64(0));
 
     // Only the measured set is copied, and only as measured: a piece that came, went or changed
@@ -75,7 +85,7 @@ JobOutcome JoinPieces(const TJoinJob& job, JobView& view) {
     // message vouch for.
     std::array<char, CopyBlockSize> buffer;
     qint64 done = 0;
-    for (qint64 k = 1; k <= qint64(sizes.size()) && !CancelJoin; ++k) {
+    for (qint64 k = 1; k <= pieceCount && !CancelJoin; ++k) {
         const qint64 size = sizes[k - 1];
         LockedFile piece = LockedFile::OpenForReading(PieceName(prefix, k));
         if (piece.Size() != size)
@@ -88,15 +98,17 @@ JobOutcome JoinPieces(const TJoinJob& job, JobView& view) {
             if (got == 0)
                 throw FileIoError({FileStep::Read, piece.Path(),
                                    QStringLiteral("the piece ended before its size")});
-            joined.WriteAt(buffer.data(), got, done + copied);
+            joined.Output().WriteAt(buffer.data(), got, done + copied);
             copied += got;
         }
         done += copied;
         piece.Close();
         view.ShowProgress({JoinedPercent(done, total), done, total});
     }
-    joined.Close();
-    return {CancelJoin ? JobOutcome::End::Cancelled : JobOutcome::End::Done};
+    if (CancelJoin)
+        return {JobOutcome::End::Cancelled};
+    joined.Finish();
+    return {JobOutcome::End::Done};
 }
 
 } // namespace

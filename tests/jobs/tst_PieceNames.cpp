@@ -1,4 +1,5 @@
 #include "PieceNames.h"
+#include "TestFiles.h"
 
 #include <QtTest>
 
@@ -46,9 +47,22 @@ private slots:
         QTest::newRow("piece 5") << "/out/x.005"
                                  << "/out/x.00"
                                  << "/back/x";
+        // From the tenth piece on, the name still leads to the whole set.
         QTest::newRow("piece 10") << "/out/x.0010"
-                                  << "/out/x.001"
-                                  << "/back/x.";
+                                  << "/out/x.00"
+                                  << "/back/x";
+        QTest::newRow("piece 123") << "/out/x.00123"
+                                   << "/out/x.00"
+                                   << "/back/x";
+        QTest::newRow("piece 12 of a name holding .00") << "/out/a.00b.0012"
+                                                        << "/out/a.00b.00"
+                                                        << "/back/a.00b";
+        QTest::newRow("leading zero is no piece number") << "/out/x.00010"
+                                                         << "/out/x.0001"
+                                                         << "/back/x.0";
+        QTest::newRow("no digits after the mark") << "/out/x.00"
+                                                  << "/out/x.0"
+                                                  << "/back/";
         QTest::newRow("outside the scheme") << "/out/report.txt"
                                             << "/out/report.tx"
                                             << "/back/report";
@@ -75,6 +89,19 @@ private slots:
         for (qint64 k : {1, 9, 10, 123, 1000})
             QCOMPARE(prefix + QString::number(k), PieceFileName("/o/", "/d/f.bin", k));
         QCOMPARE(JoinedFileName("/o/", PieceFileName("/o/", "/d/f.bin", 1)), QString("/o/f.bin"));
+    }
+
+    void existingPieceNumbersComeFromTheFolder() {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + "/";
+        for (const char* name : {"x.001", "x.002", "x.0010", "x.005000000000", "x.00010", "x.00",
+                                 "x.003a", "x.00-4", "y.007", "xx.006", "x.0099999999999999999999"})
+            TestFiles::Write(folder + name, "");
+        QVERIFY(QDir().mkdir(folder + "x.0011"));
+
+        const std::vector<qint64> expected{1, 2, 10, 11, 5000000000};
+        QCOMPARE(ExistingPieceNumbers(folder + "x.00"), expected);
+        QVERIFY(ExistingPieceNumbers(folder + "gone/x.00").empty());
     }
 };
 

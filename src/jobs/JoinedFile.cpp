@@ -1,0 +1,66 @@
+#include "JoinedFile.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// The path that `path` leads to once every link is followed; the path itself when it leads
+// nowhere that can be named.
+QString FollowedPath(const QString& path) {
+    const std::unique_ptr<char, decltype(&std::free)> real(
+        ::realpath(QFile::encodeName(path).constData(), nullptr), &std::free);
+    return real ? QFile::decodeName(real.get()) : path;
+}
+
+} // namespace
+
+JoinedFile::Parts JoinedFile::Open(const QString& path) {
+    std::optional<LockedFile> existing = LockedFile::OpenExistingForWriting(path);
+    if (!existing)
+        return {LockedFile::CreateForWriting(path), std::nullopt};
+    // A device such as /dev/null is written as it is.
+    if (!existing->IsRegular())
+        return {std::move(*existing), std::nullopt};
+    const QString finalPath = FollowedPath(path);
+    try {
+        auto [hidden, hiddenPath] = LockedFile::CreateHiddenBeside(finalPath);
+        return {std::move(hidden), Replacement{std::move(*existing), hiddenPath, finalPath}};
+    } catch (const FileIoError&) {
+        // A folder that takes no new file, around a file that can be written.
+        existing->Truncate();
+        return {std::move(*existing), std::nullopt};
+    }
+}
+
+JoinedFile::JoinedFile(const QString& path)
+    : JoinedFile(Open(path)) {}
+
+JoinedFile::JoinedFile(Parts parts)
+    : output(std::move(parts.output))
+    , replacement(std::move(parts.replacement)) {}
+
+JoinedFile::~JoinedFile() {
+    if (replacement)
+        ::unlink(QFile::encodeName(replacement->hiddenPath).constData());
+}
+
+void JoinedFile::Finish() {
+    if (!replacement) {
+        output.Close();
+        return;
+    }
+    // On the disk before it takes the old file's place: a crash must leave one whole file or
+    // the other, never an empty one under the old name.
+    output.SetPermissions(replacement->old.Permissions());
+    output.Sync();
+    output.Close();
+    if (::rename(QFile::encodeName(replacement->hiddenPath).constData(),
+                 QFile::encodeName(replacement->finalPath).constData()) != 0)
+        throw FileIoError({FileStep::Replace, output.Path(), SystemReason(errno)});
+    replacement.reset();
+}
