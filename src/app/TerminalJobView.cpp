@@ -1,5 +1,7 @@
 #include "TerminalJobView.h"
 
+#include "LeftoverWords.h"
+
 #include <unistd.h>
 
 namespace {
@@ -16,6 +18,8 @@ QString StepWords(FileStep step) {
         return QStringLiteral("write");
     case FileStep::Close:
         return QStringLiteral("close");
+    case FileStep::Replace:
+        return QStringLiteral("replace");
     case FileStep::None:
         break;
     }
@@ -85,6 +89,15 @@ void TerminalJobView::ShowOutcome(const JobOutcome& outcome) {
     switch (outcome.end) {
     case JobOutcome::End::Done:
         status = 0;
+        if (!outcome.leftovers.IsEmpty())
+            std::fprintf(
+                errors, "pellacorn: warning: %s\n",
+                LeftoverWords(
+                    outcome.leftovers,
+                    [](const LangKey::Text& key) { return QString::fromUtf8(key.builtIn); },
+                    [](const QString& path) { return QStringLiteral("'%1'").arg(path); })
+                    .toLocal8Bit()
+                    .constData());
         return;
     case JobOutcome::End::Cancelled:
         status = 130;
