@@ -27,14 +27,14 @@ JoinedFile::Parts JoinedFile::Open(const QString& path) {
     if (!existing->IsRegular())
         return {std::move(*existing), std::nullopt};
     const QString finalPath = FollowedPath(path);
-    try {
-        auto [hidden, hiddenPath] = LockedFile::CreateHiddenBeside(finalPath);
-        return {std::move(hidden), Replacement{std::move(*existing), hiddenPath, finalPath}};
-    } catch (const FileIoError&) {
-        // A folder that takes no new file, around a file that can be written.
+    auto hidden = LockedFile::CreateHiddenBeside(finalPath, path);
+    if (!hidden) {
+        // A folder that takes no new file from this user, around a file that can be written.
         existing->Truncate();
         return {std::move(*existing), std::nullopt};
     }
+    auto& [file, hiddenPath] = *hidden;
+    return {std::move(file), Replacement{std::move(*existing), hiddenPath, finalPath}};
 }
 
 JoinedFile::JoinedFile(const QString& path)

@@ -10,8 +10,8 @@
 // a complete one: the bytes go into a new hidden file in the same folder, which takes the old
 // file's place and permission bits once finished; until then the old file stays as it was and
 // is held, so that no other job writes it meanwhile. A name that is a symbolic link keeps the
-// link, and its target is replaced. Where the folder refuses a new file, the existing file is
-// written in place.
+// link, and its target is replaced. Where the folder does not let this user add a file, the
+// existing file is written in place.
 class JoinedFile {
 public:
     // Throws FileIoError when the file cannot be created, or an existing one cannot be written.

@@ -87,13 +87,16 @@ std::optional<LockedFile> LockedFile::OpenExistingForWriting(const QString& path
     return Open(path, O_WRONLY, FileStep::Create, true);
 }
 
-std::pair<LockedFile, QString> LockedFile::CreateHiddenBeside(const QString& path) {
+std::optional<std::pair<LockedFile, QString>>
+LockedFile::CreateHiddenBeside(const QString& path, const QString& shownAs) {
     QByteArray hidden = QFile::encodeName(FolderPart(path)) + ".pellacorn-XXXXXX";
     // A unique name, created exclusively: never a file or link that someone else put there.
     const int fd = ::mkostemp(hidden.data(), O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EPERM))
+        return std::nullopt;
     if (fd < 0)
-        throw FileIoError({FileStep::Create, path, SystemReason(errno)});
-    std::pair<LockedFile, QString> made{LockedFile(fd, path), QFile::decodeName(hidden)};
+        throw FileIoError({FileStep::Create, shownAs, SystemReason(errno)});
+    std::pair<LockedFile, QString> made{LockedFile(fd, shownAs), QFile::decodeName(hidden)};
     made.first.Lock(FileStep::Create);
     return made;
 }

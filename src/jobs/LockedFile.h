@@ -46,8 +46,10 @@ public:
     // An existing file, for writing, left as it is; nothing when no file of that name exists.
     static std::optional<LockedFile> OpenExistingForWriting(const QString& path);
     // A new, empty file under a unique hidden name in the folder of `path`, readable by its owner
-    // alone; its faults name `path`, the file it is to replace. Returns the file and its own path.
-    static std::pair<LockedFile, QString> CreateHiddenBeside(const QString& path);
+    // alone, whose faults name `shownAs`. Returns the file and its own path; nothing when the
+    // folder does not let this user add a file.
+    static std::optional<std::pair<LockedFile, QString>> CreateHiddenBeside(const QString& path,
+                                                                            const QString& shownAs);
 
     LockedFile(LockedFile&& other) noexcept;
     LockedFile& operator=(LockedFile&& other) noexcept;
