@@ -144,6 +144,15 @@ join.terminal() {
     ((run > 1)) || check_same "$out/source.bin" "$source_file" "pellacorn join"
 }
 rotate_runs join
+log "join over an existing file: $runs runs of pellacorn join, which flushes the new file before it"
+log "takes the old one's place"
+for ((run = 1; run <= runs; ++run)); do
+    fresh "$out"
+    echo "an older file of the joined name" >"$out/source.bin"
+    sync
+    record join.replace "$("$bench" tool "$pellacorn" join "${pieces[0]}" -d "$out")"
+    ((run > 1)) || check_same "$out/source.bin" "$source_file" "pellacorn join over a file"
+done
 rm -rf "$out"
 
 log "checksum: $runs runs each of ComputeFileMD5, md5sum and pellacorn md5"
@@ -288,7 +297,8 @@ echo
 echo "Pellacorn benchmarks: $size_text file ($bytes bytes), 100 MiB pieces, median of $runs runs"
 echo "Machine: $(nproc) cores, $cpu, $memory RAM, kernel $(uname -r), $bench_dir on $filesystem"
 echo "Load average before/after: $load_before / $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "Page cache warm; no output is fsynced, neither ours nor the tools'. Our times run from the"
+echo "Page cache warm; no output is fsynced, neither ours nor the tools', but for the join over an"
+echo "existing file, which is flushed before it replaces that file. Our times run from the"
 echo "job's start to its end inside the process (the window already up); the tools' include their"
 echo "start. CPU = user+sys of the measured process; other = cores kept busy by other processes."
 echo
@@ -308,6 +318,8 @@ timing "join   floor: 4096-byte pread/pwrite" join.floor \
 timing "join   cat pieces > out" join.tool ""
 timing "join   pellacorn join" join.terminal \
     "$r_tjoin x floor, $(ratio "$(med join.terminal.seconds)" "$(med join.tool.seconds)") x cat (<= 1.10 x floor: $(verdict "$r_tjoin" "<=" 1.10))"
+timing "join   pellacorn join over an existing file" join.replace \
+    "$(ratio "$(med join.replace.seconds)" "$(med join.terminal.seconds)") x into a new name (flushed before the rename)"
 throughput "md5    ComputeFileMD5" md5.ours "$r_md5 x md5sum (>= 0.95: $(verdict "$r_md5" ">=" 0.95))"
 throughput "md5    md5sum" md5.tool \
     "CPU: ours $(ratio "$(med md5.ours.cpu_seconds)" "$(med md5.tool.cpu_seconds)") x md5sum"

@@ -1,5 +1,6 @@
 #include "TerminalJobView.h"
 
+#include "LeftoverWords.h"
 #include "QuotedName.h"
 #include "TerminalOutput.h"
 
@@ -19,6 +20,8 @@ QString StepWords(FileStep step) {
         return QStringLiteral("write");
     case FileStep::Close:
         return QStringLiteral("close");
+    case FileStep::Replace:
+        return QStringLiteral("replace");
     case FileStep::None:
         break;
     }
@@ -110,6 +113,15 @@ void TerminalJobView::ShowOutcome(const JobOutcome& outcome) {
     switch (outcome.end) {
     case JobOutcome::End::Done:
         status = 0;
+        if (!outcome.leftovers.IsEmpty())
+            std::fprintf(
+                errors, "pellacorn: warning: %s\n",
+                LeftoverWords(
+                    outcome.leftovers,
+                    [](const LangKey::Text& key) { return QString::fromUtf8(key.builtIn); },
+                    [](const QByteArray& path) { return QString::fromLocal8Bit(QuotedName(path)); })
+                    .toLocal8Bit()
+                    .constData());
         return;
     case JobOutcome::End::Cancelled:
         status = 130;

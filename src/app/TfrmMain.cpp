@@ -213,7 +213,7 @@ void TfrmMain::AcceptDroppedFiles(const QMimeData& drop) {
     if (items.size() != 1 || !items.constFirst().isLocalFile())
         return;
     // The path as dropped: a link is not followed, though it counts by what it leads to.
-    const QString path = items.constFirst().toLocalFile().left(1023);
+    const QString path = items.constFirst().toLocalFile();
     if (!IsExistingFile(path))
         return;
     QWidget* const tab = pgcMain->currentWidget();

@@ -1,7 +1,9 @@
 #include "WindowJobView.h"
 
 #include "LangText.h"
+#include "LeftoverWords.h"
 #include "MessageBox.h"
+#include "PathParts.h"
 
 #include <QFile>
 #include <QMetaObject>
@@ -26,7 +28,12 @@ QString WithFault(const LangKey::Text& text, const FileFault& fault) {
 QString OutcomeMessage(const JobOutcome& outcome, const JobTexts& texts) {
     switch (outcome.end) {
     case JobOutcome::End::Done:
-        return GetLangText(texts.success);
+        if (outcome.leftovers.IsEmpty())
+            return GetLangText(texts.success);
+        return GetLangText(texts.success) + QLatin1Char('\n') +
+               LeftoverWords(
+                   outcome.leftovers, [](const LangKey::Text& key) { return GetLangText(key); },
+                   [](const QByteArray& path) { return QFile::decodeName(FileNamePart(path)); });
     case JobOutcome::End::TooSmallToSplit:
         return GetLangText(LangKey::MSG_CHUNK_TOO_BIG);
     case JobOutcome::End::SourceUnopened:

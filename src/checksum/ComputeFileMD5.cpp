@@ -148,9 +148,8 @@ FileDigest DigestStandardInput() {
 }
 
 QString ComputeFileMD5(const QByteArray& path) {
-    // The window shows no digest for an empty file, as one cannot be mapped.
     const FileDigest result = DigestWholeFile(path);
-    return result.digest && result.size > 0 ? DigestToHex(*result.digest) : QString();
+    return result.digest ? DigestToHex(*result.digest) : QString();
 }
 
 void SetViewReadHookForTesting(ViewReadHook hook) {

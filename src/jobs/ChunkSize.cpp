@@ -7,9 +7,26 @@ qint64 SizeToBytes(SizeUnit unit, qint32 count) {
     return qint64(count) * unitBytes;
 }
 
+namespace {
+
+// The most characters of a typed text that a message quotes, so that a long paste still gives a
+// message that fits the screen.
+constexpr qsizetype QuotedLength = 60;
+
+QString Quotable(const QString& text) {
+    if (text.size() <= QuotedLength)
+        return text;
+    // A character outside the first plane is never cut in half.
+    const qsizetype kept =
+        text[QuotedLength - 1].isHighSurrogate() ? QuotedLength - 1 : QuotedLength;
+    return text.left(kept) + QStringLiteral("…");
+}
+
+} // namespace
+
 InvalidIntegerError::InvalidIntegerError(const QString& text)
     : std::runtime_error(
-          QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString()) {}
+          QStringLiteral("'%1' is not a valid integer value").arg(Quotable(text)).toStdString()) {}
 
 qint32 ParseSizeCount(const QString& text) {
     static const QRegularExpression strictInteger(QStringLiteral("\\A[+-]?[0-9]+\\z"));

@@ -4,7 +4,8 @@
 #include <QString>
 
 // What a file operation of a job was doing when it failed; None for a failure of no file.
-enum class FileStep { None, Open, Create, Read, Write, Close };
+// Replace: putting a complete new file in the place of an existing one.
+enum class FileStep { None, Open, Create, Read, Write, Close, Replace };
 
 // A failed file operation: which step, on which file, and why, in the system's words where the
 // system gave the reason. Each view words it in its own way.
@@ -12,6 +13,14 @@ struct FileFault {
     FileStep step = FileStep::None;
     QByteArray path; // the system's bytes; empty when no file was involved
     QString reason;
+};
+
+// Pieces of an earlier split that continue a split's numbering right after its last piece, so
+// that a join would take them in: the first and the last of that run. Empty when there are none.
+struct LeftoverPieces {
+    QByteArray first; // the system's bytes, as every path of a job
+    QByteArray last;
+    bool IsEmpty() const { return first.isEmpty(); }
 };
 
 // How a split or join ended. The views turn it into their own words; the jobs never do.
@@ -29,10 +38,12 @@ struct JobOutcome {
         Failed,
     };
 
-    JobOutcome(End end = End::Done, FileFault fault = {})
+    JobOutcome(End end = End::Done, FileFault fault = {}, LeftoverPieces leftovers = {})
         : end(end)
-        , fault(std::move(fault)) {}
+        , fault(std::move(fault))
+        , leftovers(std::move(leftovers)) {}
 
     End end;
-    FileFault fault; // for SourceUnopened and Failed
+    FileFault fault;          // for SourceUnopened and Failed
+    LeftoverPieces leftovers; // for a split that is Done
 };

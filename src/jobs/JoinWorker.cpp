@@ -1,9 +1,12 @@
 #include "JoinWorker.h"
 
 #include "JobCommon.h"
+#include "JoinedFile.h"
 #include "LockedFile.h"
 #include "PieceNames.h"
 
+#include <QFile>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <numeric>
@@ -11,10 +14,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray PieceName(const QByteArray& prefix, qint64 k) {
-    return prefix + QByteArray::number(k);
-}
 
 bool IsRegularFile(const QByteArray& path) {
     struct stat info {};
@@ -50,6 +49,18 @@ std::vector<qint64> MeasureSet(const QByteArray& prefix) {
     return sizes;
 }
 
+// The set ends at its first missing number; a piece numbered after it means a piece was lost.
+void RefuseAGap(const QByteArray& prefix, qint64 missing) {
+    const std::vector<qint64> numbers = ExistingPieceNumbers(prefix);
+    const auto later = std::upper_bound(numbers.begin(), numbers.end(), missing);
+    if (later != numbers.end())
+        throw FileIoError({FileStep::Open, PieceName(prefix, missing),
+                           QStringLiteral("missing, while %1 is there")
+                               .arg(QFile::decodeName(FileNamePart(PieceName(prefix, *later))))});
+    if (missing == 1)
+        throw FileIoError({FileStep::Open, PieceName(prefix, 1), SystemReason(ENOENT)});
+}
+
 // A set whose pieces hold no bytes is complete as soon as it is joined.
 int JoinedPercent(qint64 done, qint64 total) {
     return total == 0 ? 100 : ProgressPercent(done, total);
@@ -67,13 +78,13 @@ JobOutcome JoinPieces(const TJoinJob& job, JobView& view) {
     const std::vector<qint64> sizes = MeasureSet(prefix);
     if (CancelJoin)
         return {JobOutcome::End::Cancelled};
-    if (sizes.empty())
-        throw FileIoError({FileStep::Open, PieceName(prefix, 1), SystemReason(ENOENT)});
-    if (TargetIsReadByTheJoin(target, job, prefix, qint64(sizes.size())))
+    const qint64 pieceCount = qint64(sizes.size());
+    RefuseAGap(prefix, pieceCount + 1);
+    if (TargetIsReadByTheJoin(target, job, prefix, pieceCount))
         throw FileIoError(
             {FileStep::Create, target, QStringLiteral("it is one of the pieces being joined")});
     view.ShowFileWritten(target);
-    LockedFile joined = LockedFile::CreateForWriting(target);
+    JoinedFile joined(target);
     const qint64 total = std::accumulate(sizes.begin(), sizes.end(), qint64(0));
 
     // Only the measured set is copied, and only as measured: a piece that came, went or changed
@@ -82,7 +93,7 @@ JobOutcome JoinPieces(const TJoinJob& job, JobView& view) {
     std::array<char, CopyBlockSize> buffer;
     ProgressClock clock;
     qint64 done = 0;
-    for (qint64 k = 1; k <= qint64(sizes.size()) && !CancelJoin; ++k) {
+    for (qint64 k = 1; k <= pieceCount && !CancelJoin; ++k) {
         const qint64 size = sizes[k - 1];
         LockedFile piece = LockedFile::OpenForReading(PieceName(prefix, k));
         if (piece.Size() != size)
@@ -95,7 +106,7 @@ JobOutcome JoinPieces(const TJoinJob& job, JobView& view) {
             if (got == 0)
                 throw FileIoError({FileStep::Read, piece.Path(),
                                    QStringLiteral("the piece ended before its size")});
-            joined.WriteAt(buffer.data(), got, done + copied);
+            joined.Output().WriteAt(buffer.data(), got, done + copied);
             copied += got;
             if (clock.Due())
                 view.ShowBytes({JoinedPercent(done + copied, total), done + copied, total});
@@ -104,8 +115,10 @@ JobOutcome JoinPieces(const TJoinJob& job, JobView& view) {
         piece.Close();
         view.ShowProgress({JoinedPercent(done, total), done, total});
     }
-    joined.Close();
-    return {CancelJoin ? JobOutcome::End::Cancelled : JobOutcome::End::Done};
+    if (CancelJoin)
+        return {JobOutcome::End::Cancelled};
+    joined.Finish();
+    return {JobOutcome::End::Done};
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "LockedFile.h"
 
+#include "PathParts.h"
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -38,9 +41,7 @@ std::optional<LockedFile> LockedFile::Open(const QByteArray& path, int flags, Fi
         throw FileIoError({step, path, error == ENXIO ? NotARegularFile : SystemReason(error)});
     }
     LockedFile file(fd, path);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        file.Fail(step, errno);
+    const struct stat info = file.Status(step);
     if (S_ISDIR(info.st_mode))
         file.Fail(step, EISDIR);
     // A FIFO or a socket would hang the job or feed it something other than a file's bytes.
@@ -48,7 +49,11 @@ std::optional<LockedFile> LockedFile::Open(const QByteArray& path, int flags, Fi
         throw FileIoError({step, path, NotARegularFile});
     if (::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         file.Fail(step, errno);
+    file.Lock(step);
+    return file;
+}
 
+void LockedFile::Lock(FileStep step) const {
     int locked;
     do {
         locked = lockCall(fd, LOCK_EX | LOCK_NB);
@@ -57,7 +62,6 @@ std::optional<LockedFile> LockedFile::Open(const QByteArray& path, int flags, Fi
     // reading, some FUSE mounts) does not stop the job; only a lock held by another does.
     if (locked != 0 && errno == EWOULDBLOCK)
         throw FileIoError({step, path, InUseElsewhere});
-    return file;
 }
 
 LockedFile LockedFile::OpenForReading(const QByteArray& path) {
@@ -65,19 +69,35 @@ LockedFile LockedFile::OpenForReading(const QByteArray& path) {
 }
 
 std::optional<LockedFile> LockedFile::OpenIfExists(const QByteArray& path) {
-    return Open(path, O_RDONLY, FileStep::Open, true);
+    auto file = Open(path, O_RDONLY, FileStep::Open, true);
+    struct stat info {};
+    if (!file && ::lstat(path.constData(), &info) == 0)
+        throw FileIoError({FileStep::Open, path, LinkToNothing});
+    return file;
 }
 
 LockedFile LockedFile::CreateForWriting(const QByteArray& path) {
     LockedFile file = *Open(path, O_WRONLY | O_CREAT, FileStep::Create, false);
-    struct stat info {};
-    if (::fstat(file.fd, &info) != 0)
-        file.Fail(FileStep::Create, errno);
-    // Devices such as /dev/full cannot be cut; they are written as they are. An empty file is
-    // not cut either: cutting it makes ext4 flush the new contents at close.
-    if (S_ISREG(info.st_mode) && info.st_size > 0 && ::ftruncate(file.fd, 0) != 0)
-        file.Fail(FileStep::Create, errno);
+    file.Truncate();
     return file;
+}
+
+std::optional<LockedFile> LockedFile::OpenExistingForWriting(const QByteArray& path) {
+    return Open(path, O_WRONLY, FileStep::Create, true);
+}
+
+std::optional<std::pair<LockedFile, QByteArray>>
+LockedFile::CreateHiddenBeside(const QByteArray& path, const QByteArray& shownAs) {
+    QByteArray hidden = FolderPart(path) + ".pellacorn-XXXXXX";
+    // A unique name, created exclusively: never a file or link that someone else put there.
+    const int fd = ::mkostemp(hidden.data(), O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EPERM))
+        return std::nullopt;
+    if (fd < 0)
+        throw FileIoError({FileStep::Create, shownAs, SystemReason(errno)});
+    std::pair<LockedFile, QByteArray> made{LockedFile(fd, shownAs), hidden};
+    made.first.Lock(FileStep::Create);
+    return made;
 }
 
 LockedFile::LockedFile(LockedFile&& other) noexcept
@@ -103,11 +123,41 @@ void LockedFile::Fail(FileStep step, int error) const {
     throw FileIoError({step, path, SystemReason(error)});
 }
 
-qint64 LockedFile::Size() const {
+struct stat LockedFile::Status(FileStep step) const {
     struct stat info {};
     if (::fstat(fd, &info) != 0)
-        Fail(FileStep::Read, errno);
-    return info.st_size;
+        Fail(step, errno);
+    return info;
+}
+
+qint64 LockedFile::Size() const {
+    return Status(FileStep::Read).st_size;
+}
+
+bool LockedFile::IsRegular() const {
+    return S_ISREG(Status(FileStep::Open).st_mode);
+}
+
+mode_t LockedFile::Permissions() const {
+    return Status(FileStep::Open).st_mode & 07777;
+}
+
+void LockedFile::SetPermissions(mode_t permissions) const {
+    if (::fchmod(fd, permissions) != 0)
+        Fail(FileStep::Replace, errno);
+}
+
+void LockedFile::Truncate() const {
+    const struct stat info = Status(FileStep::Create);
+    // Devices such as /dev/full cannot be cut; they are written as they are. An empty file is
+    // not cut either: cutting it makes ext4 flush the new contents at close.
+    if (S_ISREG(info.st_mode) && info.st_size > 0 && ::ftruncate(fd, 0) != 0)
+        Fail(FileStep::Create, errno);
+}
+
+void LockedFile::Sync() const {
+    if (::fsync(fd) != 0)
+        Fail(FileStep::Write, errno);
 }
 
 qint64 LockedFile::ReadAt(char* buffer, qint64 count, qint64 position) const {

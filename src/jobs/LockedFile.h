@@ -3,9 +3,12 @@
 #include "JobOutcome.h"
 #include "SystemReason.h"
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <utility>
 
 // Raised when an open, a read, a write or a close of a job's file fails.
 class FileIoError : public std::runtime_error {
@@ -35,11 +38,19 @@ public:
     // An existing file, for reading. Throws FileIoError when it cannot be opened or another
     // program holds it.
     static LockedFile OpenForReading(const QByteArray& path);
-    // The same, but nothing when no file of that name exists.
+    // The same, but nothing when no file of that name exists. A symbolic link to nothing is an
+    // error, not a missing file.
     static std::optional<LockedFile> OpenIfExists(const QByteArray& path);
     // A new empty file, replacing any file of that name; the old contents are only cut once the
     // lock is held, so a file that another job is using is never emptied. Throws FileIoError.
     static LockedFile CreateForWriting(const QByteArray& path);
+    // An existing file, for writing, left as it is; nothing when no file of that name exists.
+    static std::optional<LockedFile> OpenExistingForWriting(const QByteArray& path);
+    // A new, empty file under a unique hidden name in the folder of `path`, readable by its owner
+    // alone, whose faults name `shownAs`. Returns the file and its own path; nothing when the
+    // folder does not let this user add a file.
+    static std::optional<std::pair<LockedFile, QByteArray>>
+    CreateHiddenBeside(const QByteArray& path, const QByteArray& shownAs);
 
     LockedFile(LockedFile&& other) noexcept;
     LockedFile& operator=(LockedFile&& other) noexcept;
@@ -48,6 +59,14 @@ public:
     ~LockedFile();
 
     qint64 Size() const;
+    bool IsRegular() const;
+    // The permission bits, set-id and sticky bits included.
+    mode_t Permissions() const;
+    void SetPermissions(mode_t permissions) const;
+    // Empties a regular file; a device is left as it is.
+    void Truncate() const;
+    // Waits until the file's bytes are on the disk.
+    void Sync() const;
     // Reads up to `count` bytes at `position`; fewer only at the end of the file.
     qint64 ReadAt(char* buffer, qint64 count, qint64 position) const;
     // Writes all `count` bytes at `position`.
@@ -64,6 +83,9 @@ private:
     // Nothing when the file does not exist and `missingIsFine`; otherwise throws on failure.
     static std::optional<LockedFile> Open(const QByteArray& path, int flags, FileStep step,
                                           bool missingIsFine);
+    // Takes the exclusive lock; throws when another holds it.
+    void Lock(FileStep step) const;
+    struct stat Status(FileStep step) const;
     [[noreturn]] void Fail(FileStep step, int error) const;
 
     int fd = -1;

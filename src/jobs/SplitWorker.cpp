@@ -4,6 +4,7 @@
 #include "LockedFile.h"
 #include "PieceNames.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <thread>
@@ -29,6 +30,19 @@ std::optional<LockedFile> CreatePiece(const QByteArray& path, JobView& view) {
         if (CancelSplit)
             return std::nullopt;
     }
+}
+
+// The pieces after `last` that an earlier, longer split of the same name left in the folder.
+LeftoverPieces PiecesLeftAfter(const TSplitJob& job, qint64 last) {
+    const QByteArray prefix = PiecePrefix(PieceFileName(job.DestFolder, job.SourceFile, 1));
+    const std::vector<qint64> numbers = ExistingPieceNumbers(prefix);
+    auto run = std::lower_bound(numbers.begin(), numbers.end(), last + 1);
+    if (run == numbers.end() || *run != last + 1)
+        return {};
+    auto end = run + 1;
+    while (end != numbers.end() && *end == *(end - 1) + 1)
+        ++end;
+    return {PieceName(prefix, *run), PieceName(prefix, *(end - 1))};
 }
 
 JobOutcome CopyIntoPieces(const TSplitJob& job, JobView& view) {
@@ -69,7 +83,10 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobView& view) {
         view.ShowProgress({ProgressPercent(done, size), done, size});
     }
     source->Close();
-    return {CancelSplit ? JobOutcome::End::Cancelled : JobOutcome::End::Done};
+    if (CancelSplit)
+        return {JobOutcome::End::Cancelled};
+    const qint64 pieceCount = (size - 1) / job.ChunkSize + 1;
+    return {JobOutcome::End::Done, {}, PiecesLeftAfter(job, pieceCount)};
 }
 
 } // namespace

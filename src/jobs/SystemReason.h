@@ -12,3 +12,4 @@ inline QString SystemReason(int error) {
 // Our own reasons, where the system has no words for what went wrong.
 inline constexpr const char* NotARegularFile = "not a regular file";
 inline constexpr const char* InUseElsewhere = "in use by another program";
+inline constexpr const char* LinkToNothing = "a symbolic link to nothing";

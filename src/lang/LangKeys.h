@@ -46,6 +46,12 @@ inline constexpr Text MSG_SPLIT_SUCCESS{"MSG_SPLIT_SUCCESS", "File split success
 inline constexpr Text MSG_SPLIT_ERROR{"MSG_SPLIT_ERROR",
                                       "An error occured in the splitting operation."};
 inline constexpr Text MSG_SPLIT_CANCEL{"MSG_SPLIT_CANCEL", "Splitting was cancelled successfully."};
+// Beneath MSG_SPLIT_SUCCESS when pieces of an earlier split follow the new ones: %1 (and %2) name
+// the first (and last) of them.
+inline constexpr Text MSG_SPLIT_LEFTOVER{
+    "MSG_SPLIT_LEFTOVER", "%1 is left from an earlier split; a join would take it in."};
+inline constexpr Text MSG_SPLIT_LEFTOVERS{
+    "MSG_SPLIT_LEFTOVERS", "%1 … %2 are left from an earlier split; a join would take them in."};
 inline constexpr Text MSG_JOIN_SUCCESS{"MSG_JOIN_SUCCESS", "Files joined successfully."};
 inline constexpr Text MSG_JOIN_ERROR{"MSG_JOIN_ERROR",
                                      "An error occured in the joining operation."};
@@ -85,6 +91,8 @@ inline constexpr std::array All{
     MSG_SPLIT_SUCCESS,
     MSG_SPLIT_ERROR,
     MSG_SPLIT_CANCEL,
+    MSG_SPLIT_LEFTOVER,
+    MSG_SPLIT_LEFTOVERS,
     MSG_JOIN_SUCCESS,
     MSG_JOIN_ERROR,
     MSG_JOIN_CANCEL,

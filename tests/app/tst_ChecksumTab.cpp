@@ -50,7 +50,7 @@ private slots:
         QTest::newRow("abc") << QByteArray("abc") << true << "900150983CD24FB0D6963F7D28E17F72";
         QTest::newRow("leading zero digit")
             << QByteArray("a") << true << "0CC175B9C0F1B6A831C399E269772661";
-        QTest::newRow("zero bytes") << QByteArray() << true << "";
+        QTest::newRow("zero bytes") << QByteArray() << true << "D41D8CD98F00B204E9800998ECF8427E";
         QTest::newRow("missing file") << QByteArray() << false << "";
     }
     void pickedFileShowsItsDigestOrNothing() {

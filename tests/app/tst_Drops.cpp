@@ -37,6 +37,7 @@ class TestDrops : public QObject {
     QTemporaryDir dir;
     std::unique_ptr<TfrmMain> frm;
     QString file;
+    QString longFile; // a path of more than 1,023 characters, whose first 1,023 name another file
 
     // Every field that a drop may change, in one text.
     QString Fields() const {
@@ -56,6 +57,13 @@ private slots:
         TestFiles::Write(file, "abc");
         QVERIFY(QFile::link(file, dir.filePath("link.txt")));
         QVERIFY(QDir().mkpath(dir.filePath("folder")));
+        QString deep = dir.path();
+        while (deep.size() < 900)
+            deep += "/" + QString(100, 'd');
+        QVERIFY(QDir().mkpath(deep));
+        longFile = deep + "/" + QString(200, 'f');
+        TestFiles::Write(longFile, "abc");
+        TestFiles::Write(longFile.left(1023), "a");
         MessageBox::SetAnswerer([](MessageBox::Kind, const QString&) {});
     }
     void init() {
@@ -91,6 +99,11 @@ private slots:
         QTest::newRow("Checksum starts at once")
             << 2 << "txtMD5" << file
             << "|/kept/|100||/kept/|" + file + "|900150983CD24FB0D6963F7D28E17F72";
+        QTest::newRow("Splitter, a path beyond 1,023 characters")
+            << 0 << "background" << longFile << longFile + "|/kept/|100||/kept/||";
+        QTest::newRow("Checksum, a path beyond 1,023 characters")
+            << 2 << "background" << longFile
+            << "|/kept/|100||/kept/|" + longFile + "|900150983CD24FB0D6963F7D28E17F72";
         QTest::newRow("Language tab ignores")
             << 3 << "background" << file << "|/kept/|100||/kept/||";
         QTest::newRow("About tab ignores") << 4 << "background" << file << "|/kept/|100||/kept/||";

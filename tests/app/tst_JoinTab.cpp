@@ -115,9 +115,10 @@ private slots:
             << "heldpiece"
             << QString(LangKey::MSG_JOIN_ERROR.builtIn) +
                    "\n<dir>/d.bin.002: in use by another program";
-        QTest::newRow("join: no first piece") << "nofirst"
-                                              << QString(LangKey::MSG_JOIN_ERROR.builtIn) +
-                                                     "\n<dir>/d.bin.001: No such file or directory";
+        QTest::newRow("join: no first piece")
+            << "nofirst"
+            << QString(LangKey::MSG_JOIN_ERROR.builtIn) +
+                   "\n<dir>/d.bin.001: missing, while d.bin.002 is there";
         QTest::newRow("split: the file held by another program")
             << "heldsource"
             << QString(LangKey::MSG_FILE_ERROR.builtIn) +

@@ -287,6 +287,12 @@ private slots:
         QTest::newRow("no first piece")
             << QStringList{"join", "ten.bin"} << 1
             << QByteArray("pellacorn: cannot open 'ten.bi1': No such file or directory\n");
+        QTest::newRow("a gap in the set")
+            << QStringList{"join", "g.001"} << 1
+            << QByteArray("pellacorn: cannot open 'g.002': missing, while g.003 is there\n");
+        QTest::newRow("a link to nothing in the set")
+            << QStringList{"join", "l.001"} << 1
+            << QByteArray("pellacorn: cannot open 'l.002': a symbolic link to nothing\n");
         QTest::newRow("joined file would be its own piece")
             << QStringList{"join", "abc"} << 1
             << QByteArray("pellacorn: cannot create 'abc': it is one of the pieces being joined\n");
@@ -372,6 +378,10 @@ private slots:
         TestFiles::Write(At("x.002"), "second");
         QVERIFY(QDir().mkpath(At("full")));
         QVERIFY(QFile::link("/dev/full", At("full/x")));
+        TestFiles::Write(At("g.001"), "first");
+        TestFiles::Write(At("g.003"), "third");
+        TestFiles::Write(At("l.001"), "first");
+        QVERIFY(QFile::link(At("gone"), At("l.002")));
 
         const Result result = Pellacorn(arguments);
 
@@ -454,6 +464,42 @@ private slots:
             written += TestFiles::Read(At("long.bin.00" + QString::number(n)));
         QVERIFY(written.size() >= 10 * 1024 && written.size() < bytes.size());
         QCOMPARE(written, bytes.left(written.size()));
+    }
+
+    // An existing file of the joined name is replaced only by a complete join.
+    void interruptedJoinLeavesTheOldFile() {
+        const qint64 pieceSize = 256 * 1024 * 1024;
+        for (int n = 1; n <= 4; ++n)
+            TestFiles::WriteSparse(At("big.00" + QString::number(n)), pieceSize, {0}, "piece");
+        const QByteArray old = "the file of the joined name";
+        TestFiles::Write(At("out/big"), old);
+        const auto hiddenFiles = [this] {
+            return QDir(At("out")).entryList(QDir::Files | QDir::Hidden).filter(".pellacorn-");
+        };
+        QProcess process;
+        process.setProcessEnvironment(NoDisplay());
+        process.setWorkingDirectory(work);
+        process.start(PELLACORN, {"join", "big.003", "-d", "out"});
+        QTRY_VERIFY_WITH_TIMEOUT(!hiddenFiles().isEmpty(), 60000);
+        ::kill(pid_t(process.processId()), SIGINT);
+        QVERIFY(process.waitForFinished(60000));
+
+        QCOMPARE(process.exitCode(), 130);
+        QCOMPARE(TestFiles::Read(At("out/big")), old);
+        QCOMPARE(hiddenFiles(), QStringList());
+    }
+
+    void splitWarnsOfPiecesLeftFromAnEarlierSplit() {
+        TestFiles::Write(At("data.bin"), TestFiles::Pattern(3000));
+        for (const char* name : {"data.bin.004", "data.bin.005", "data.bin.0012"})
+            TestFiles::Write(At(name), "earlier");
+
+        const Result split = Pellacorn({"split", "data.bin", "-s", "1K"});
+
+        QCOMPARE(split.status, 0);
+        QCOMPARE(split.err, QByteArray("pellacorn: warning: 'data.bin.004' … 'data.bin.005' are "
+                                       "left from an earlier split; a join would take them in.\n"));
+        QCOMPARE(TestFiles::Read(At("data.bin.004")), QByteArray("earlier"));
     }
 
     void progressLineOnlyOnATerminal() {

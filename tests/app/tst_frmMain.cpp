@@ -188,23 +188,41 @@ private slots:
         QCOMPARE(frm->txtSplitDestination->text(), dir.path() + "/sub/");
     }
 
+    void splitsThroughTheWindow_data() {
+        QTest::addColumn<bool>("earlierSet"); // pieces 4 to 6 of an earlier split are there
+        QTest::addColumn<QString>("message");
+        const QString done = Text(LangKey::MSG_SPLIT_SUCCESS);
+        QTest::newRow("into an empty folder") << false << done;
+        QTest::newRow("over a longer earlier set")
+            << true
+            << done + "\nmovie.avi.004 … movie.avi.006 are left from an earlier split; a join "
+                      "would take them in.";
+    }
     void splitsThroughTheWindow() {
+        QFETCH(bool, earlierSet);
+        QFETCH(QString, message);
         const QByteArray bytes = TestFiles::Pattern(12000);
         PrepareSplit(bytes, "5", "KBs");
+        const QString source = frm->txtSourceFile->text();
+        const QString dest = frm->txtSplitDestination->text();
+        for (int n = 4; n <= 6; ++n)
+            QFile::remove(PieceOf(dest, source, n));
+        if (earlierSet)
+            for (int n = 4; n <= 6; ++n)
+                TestFiles::Write(PieceOf(dest, source, n), "earlier");
 
         QTest::mouseClick(frm->cmdSplit, Qt::LeftButton);
         QCOMPARE(frm->cmdSplit->text(), Text(LangKey::CMD_CANCEL));
         QTRY_COMPARE(frm->cmdSplit->text(), Text(LangKey::CMD_SPLIT));
         WaitForSplitToEnd();
 
-        QCOMPARE(boxes, (QList<Box>{
-                            Box{MessageBox::Kind::Information, Text(LangKey::MSG_SPLIT_SUCCESS)}}));
+        QCOMPARE(boxes, (QList<Box>{Box{MessageBox::Kind::Information, message}}));
         QCOMPARE(frm->SplitProgress->value(), 100);
-        const QString source = frm->txtSourceFile->text();
-        const QString dest = frm->txtSplitDestination->text();
         QCOMPARE(TestFiles::Read(PieceOf(dest, source, 1)), bytes.left(5120));
         QCOMPARE(TestFiles::Read(PieceOf(dest, source, 2)), bytes.mid(5120, 5120));
         QCOMPARE(TestFiles::Read(PieceOf(dest, source, 3)), bytes.mid(10240));
+        for (int n = 4; n <= 6; ++n)
+            QCOMPARE(QFile::exists(PieceOf(dest, source, n)), earlierSet);
     }
 
     void badInputIsRefusedBeforeAnyWorker_data() {
@@ -277,6 +295,25 @@ private slots:
         QTest::mouseClick(frm->cmdSplit, Qt::LeftButton);
         QCOMPARE(title, AppTitle);
         QCOMPARE(text, Text(LangKey::MSG_CHUNK_IS_ZERO));
+    }
+
+    void longPastedSizeGivesABoxThatFitsTheScreen() {
+        MessageBox::SetAnswerer({});
+        PrepareSplit("some bytes", QString(44 * 1024, '9') + "x", "KBs");
+        QString text;
+        int height = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            text = box->text();
+            height = box->frameGeometry().height();
+            box->accept();
+        });
+        QTest::mouseClick(frm->cmdSplit, Qt::LeftButton);
+        QCOMPARE(text, "'" + QString(60, '9') + "…' is not a valid integer value");
+        QVERIFY(height > 0);
+        QVERIFY2(height <= frm->screen()->availableGeometry().height(),
+                 qPrintable(QString::number(height)));
     }
 
     void exitDuringASplitEndsAtOnceKeepingThePiece() {

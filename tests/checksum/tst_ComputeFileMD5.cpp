@@ -73,7 +73,7 @@ void StartClosingAtHookedOffset(qint64 viewOffset) {
 
 } // namespace
 
-enum class Obstacle { Missing, Empty, Folder, Fifo, Unreadable, LockedBySplit, Closing };
+enum class Obstacle { Missing, Folder, Fifo, Unreadable, LockedBySplit, Closing };
 Q_DECLARE_METATYPE(Obstacle)
 
 class TestComputeFileMD5 : public QObject {
@@ -97,6 +97,7 @@ void TestComputeFileMD5::matchesMd5sum_data() {
     QTest::addColumn<bool>("sparse");
 
     QTest::newRow("1 byte") << qint64(1) << false;
+    QTest::newRow("no bytes") << 0LL << false;
     QTest::newRow("exactly one view") << MiB << false;
     QTest::newRow("one view and a byte") << MiB + 1 << false;
     QTest::newRow("several views") << 5 * MiB + 17 << false;
@@ -127,8 +128,6 @@ void TestComputeFileMD5::noDigest_data() {
     QTest::addColumn<QString>("reason"); // why the whole-file digest has none
 
     QTest::newRow("missing file") << Obstacle::Missing << "No such file or directory";
-    // The window shows nothing for an empty file; the digest of no bytes is still made.
-    QTest::newRow("zero-byte file") << Obstacle::Empty << "";
     QTest::newRow("folder") << Obstacle::Folder << "Is a directory";
     QTest::newRow("FIFO") << Obstacle::Fifo << "not a regular file";
     QTest::newRow("no read access") << Obstacle::Unreadable << "Permission denied";
@@ -147,14 +146,6 @@ void TestComputeFileMD5::noDigest() {
         QVERIFY(ComputeFileMD5(QFile::encodeName(path)).isEmpty());
         QCOMPARE(DigestWholeFile(QFile::encodeName(path)).reason, reason);
         break;
-    case Obstacle::Empty: {
-        TestFiles::Write(path, {});
-        QVERIFY(ComputeFileMD5(QFile::encodeName(path)).isEmpty());
-        const FileDigest whole = DigestWholeFile(QFile::encodeName(path));
-        QVERIFY(whole.digest);
-        QCOMPARE(DigestToHex(*whole.digest), QString("D41D8CD98F00B204E9800998ECF8427E"));
-        break;
-    }
     case Obstacle::Folder:
         QVERIFY(QDir(dir.path()).mkdir("obstacle"));
         QVERIFY(ComputeFileMD5(QFile::encodeName(path)).isEmpty());

@@ -7,7 +7,8 @@
 #include <QStringList>
 #include <functional>
 
-// Records a worker's reports in order, as "progress 40", "done", "cancelled",
+// Records a worker's reports in order, as "progress 40", "done", "done, left /a to /b",
+// "cancelled",
 // "failed write /path: reason" and the like. An optional hook runs on each in the worker's thread.
 class RecordingView : public JobView {
 public:
@@ -28,7 +29,8 @@ public:
     }
 
     static QString Describe(const JobOutcome& outcome) {
-        static const char* const steps[] = {"", "open", "create", "read", "write", "close"};
+        static const char* const steps[] = {"",      "open",  "create", "read",
+                                            "write", "close", "replace"};
         const FileFault& fault = outcome.fault;
         const QString where =
             QString(steps[int(fault.step)]) +
@@ -36,6 +38,8 @@ public:
             fault.reason;
         switch (outcome.end) {
         case JobOutcome::End::Done:
+            if (!outcome.leftovers.IsEmpty())
+                return "done, left " + outcome.leftovers.first + " to " + outcome.leftovers.last;
             return "done";
         case JobOutcome::End::Cancelled:
             return "cancelled";

@@ -58,6 +58,27 @@ private slots:
         }
     }
 
+    // A long paste is quoted in part, so that its message fits the screen.
+    void longTextsAreQuotedInPart_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("quoted");
+        QTest::newRow("sixty characters whole") << QString(60, 'a') << QString(60, 'a');
+        QTest::newRow("a 44 KB paste") << QString(44000, '7') + "x" << QString(60, '7') + "…";
+        QTest::newRow("a character outside the first plane stays whole")
+            << QString(59, 'a') + QString::fromUtf8("\U0001F600") + "b" << QString(59, 'a') + "…";
+    }
+    void longTextsAreQuotedInPart() {
+        QFETCH(QString, text);
+        QFETCH(QString, quoted);
+        try {
+            ParseSizeCount(text);
+            QFAIL("accepted an invalid size text");
+        } catch (const InvalidIntegerError& error) {
+            QCOMPARE(QString::fromUtf8(error.what()),
+                     QString("'%1' is not a valid integer value").arg(quoted));
+        }
+    }
+
     void progressRoundsHalfToEven_data() {
         QTest::addColumn<qint64>("done");
         QTest::addColumn<qint64>("total");

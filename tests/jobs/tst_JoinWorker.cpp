@@ -6,6 +6,7 @@
 #include "SplitWorker.h"
 #include "TestFiles.h"
 
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QStorageInfo>
@@ -28,6 +29,12 @@ QList<int> ShownProgress(const RecordingView& view) {
         if (effect.startsWith("progress "))
             shown << effect.mid(9).toInt();
     return shown;
+}
+
+// Every entry of the folder, hidden ones included.
+QStringList Entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                  QDir::NoDotAndDotDot);
 }
 
 QByteArray Concat(const QList<QByteArray>& parts, qsizetype count) {
@@ -57,13 +64,18 @@ class TestJoinWorker : public QObject {
             PieceFileName(QFile::encodeName(pieces), QFile::encodeName(name), n));
     }
     // Writes name.001, name.002, … into `pieces`, one per size, each with bytes of its own;
-    // a negative size leaves that number out. Returns every piece's bytes, empty for a gap.
+    // a size of NoPiece leaves that number out, DanglingPiece puts a link to nothing there.
+    // Returns every piece's bytes, empty for those two.
+    static constexpr qint64 NoPiece = -1;
+    static constexpr qint64 DanglingPiece = -2;
     QList<QByteArray> WriteSet(const QString& name, const QList<qint64>& sizes) {
         QList<QByteArray> contents;
         for (qsizetype i = 0; i < sizes.size(); ++i) {
             const QByteArray bytes = TestFiles::Pattern(std::max<qint64>(sizes[i], 0), i + 7);
             if (sizes[i] >= 0)
                 TestFiles::Write(Piece(name, i + 1), bytes);
+            if (sizes[i] == DanglingPiece && !QFile::link(pieces + "gone", Piece(name, i + 1)))
+                qFatal("cannot link %s", qPrintable(Piece(name, i + 1)));
             contents << bytes;
         }
         return contents;
@@ -102,7 +114,9 @@ private slots:
         QTest::newRow("a later piece") << "x.005"
                                        << "x" << 1 << 12;
         QTest::newRow("piece ten") << "x.0010"
-                                   << "x." << 11 << 12;
+                                   << "x" << 1 << 12;
+        QTest::newRow("the last piece") << "x.0012"
+                                        << "x" << 1 << 12;
     }
     void joinsTheSetThatTheNameLeadsTo() {
         QFETCH(QString, chosen);
@@ -153,8 +167,9 @@ private slots:
         QTest::newRow("chosen file outside the scheme")
             << "report"
             << "failed open <pieces>x.tx1: No such file or directory";
-        QTest::newRow("no first piece") << "nofirst"
-                                        << "failed open <pieces>x.001: No such file or directory";
+        QTest::newRow("no first piece")
+            << "nofirst"
+            << "failed open <pieces>x.001: missing, while x.002 is there";
         QTest::newRow("joined file held by another program")
             << "heldjoined"
             << "failed create <dest>x: in use by another program";
@@ -222,9 +237,140 @@ private slots:
             holder.reset();
             QCOMPARE(TestFiles::Read(dest + "x"), precious);
         }
-        QCOMPARE(QDir(dest).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
-                 QStringList{"x"});
+        QCOMPARE(Entries(dest), QStringList{"x"});
         QCOMPARE(TestFiles::Read(Piece("x", 3)), set[2]);
+    }
+
+    // A join ends in the whole file or in an error that names the file, and an existing file of
+    // the joined name is replaced only by a complete join.
+    void endsWholeOrLeavesTheOldFile_data() {
+        QTest::addColumn<QList<qint64>>("sizes"); // NoPiece, DanglingPiece as in WriteSet
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<QString>("existing"); // at dest/x: "none", "file", or "link" to a file
+        QTest::addColumn<QString>("event");    // "", "cancel" at a third, "full" disk
+        QTest::addColumn<QString>("outcome");  // <p>: the pieces' folder, <d>: dest
+        QTest::addColumn<int>("joined");       // pieces in the joined file; -1: the old bytes
+        const qint64 s = 512 * 1024;
+        const qint64 gap = NoPiece;
+        const QString missing3 = "failed open <p>x.003: missing, while x.004 is there";
+        QTest::newRow("gap in the middle") << QList<qint64>{s, s, gap, s, s} << 1 << "file"
+                                           << "" << missing3 << -1;
+        QTest::newRow("gap right after the chosen piece")
+            << QList<qint64>{s, s, gap, s} << 2 << "none"
+            << "" << missing3 << -1;
+        QTest::newRow("gap before piece ten")
+            << QList<qint64>{s, s, gap, gap, gap, gap, gap, gap, gap, s} << 10 << "file"
+            << ""
+            << "failed open <p>x.003: missing, while x.0010 is there" << -1;
+        QTest::newRow("no piece 1") << QList<qint64>{gap, s} << 2 << "file"
+                                    << ""
+                                    << "failed open <p>x.001: missing, while x.002 is there" << -1;
+        QTest::newRow("gap at the last of two is the end of the set")
+            << QList<qint64>{s, gap} << 1 << "file"
+            << ""
+            << "done" << 1;
+        QTest::newRow("link to nothing in the middle")
+            << QList<qint64>{s, DanglingPiece, s} << 1 << "file"
+            << ""
+            << "failed open <p>x.002: a symbolic link to nothing" << -1;
+        QTest::newRow("link to nothing as the last piece")
+            << QList<qint64>{s, DanglingPiece} << 1 << "file"
+            << ""
+            << "failed open <p>x.002: a symbolic link to nothing" << -1;
+        QTest::newRow("complete over an existing file") << QList<qint64>{s, s, s} << 1 << "file"
+                                                        << ""
+                                                        << "done" << 3;
+        QTest::newRow("cancel over an existing file") << QList<qint64>{s, s, s} << 1 << "file"
+                                                      << "cancel"
+                                                      << "cancelled" << -1;
+        QTest::newRow("cancel with no file of the name") << QList<qint64>{s, s, s} << 1 << "none"
+                                                         << "cancel"
+                                                         << "cancelled" << 1;
+        QTest::newRow("full disk over an existing file")
+            << QList<qint64>{s, s, s} << 1 << "file"
+            << "full"
+            << "failed write <d>x: No space left on device" << -1;
+        QTest::newRow("joined name a symbolic link") << QList<qint64>{s, s, s} << 1 << "link"
+                                                     << ""
+                                                     << "done" << 3;
+        QTest::newRow("cancel through a symbolic link") << QList<qint64>{s, s, s} << 1 << "link"
+                                                        << "cancel"
+                                                        << "cancelled" << -1;
+    }
+    void endsWholeOrLeavesTheOldFile() {
+        QFETCH(QList<qint64>, sizes);
+        QFETCH(int, chosen);
+        QFETCH(QString, existing);
+        QFETCH(QString, event);
+        QFETCH(QString, outcome);
+        QFETCH(int, joined);
+        std::optional<TestFiles::Tmpfs> tmpfs;
+        if (event == "full") {
+            tmpfs.emplace(dest, 1024 * 1024);
+            if (!tmpfs->IsMounted())
+                QSKIP(qPrintable(tmpfs->Why()));
+        }
+        const QList<QByteArray> set = WriteSet("x", sizes);
+        const QByteArray old = "the file that the join is to replace";
+        // The old file is what the joined name leads to; a link stays a link.
+        const QString oldFile = dest + (existing == "link" ? "target" : "x");
+        QStringList names;
+        if (existing != "none") {
+            TestFiles::Write(oldFile, old);
+            QVERIFY(QFile::setPermissions(oldFile, QFile::ReadOwner | QFile::WriteOwner |
+                                                       QFile::ReadGroup | QFile::ExeOther));
+            names << "x";
+        }
+        if (existing == "link") {
+            QVERIFY(QFile::link(oldFile, dest + "x"));
+            names << "target";
+        }
+        const auto permissionsBefore = QFileInfo(oldFile).permissions();
+        RecordingView view;
+        if (event == "cancel")
+            view.onEffect = [](const QString& effect) {
+                if (effect == "progress 33")
+                    CancelJoin = true;
+            };
+
+        Join(view, Piece("x", chosen), dest);
+
+        QCOMPARE(view.Outcomes(), QStringList{outcome.replace("<p>", pieces).replace("<d>", dest)});
+        if (joined > 0 || existing != "none")
+            names << "x";
+        names.removeDuplicates();
+        names.sort();
+        QCOMPARE(Entries(dest), names);
+        if (joined >= 0)
+            QCOMPARE(TestFiles::Read(dest + "x"), Concat(set, joined));
+        else if (existing != "none")
+            QCOMPARE(TestFiles::Read(dest + "x"), old);
+        if (existing != "none") {
+            QCOMPARE(QFileInfo(oldFile).permissions(), permissionsBefore);
+            QCOMPARE(QFileInfo(dest + "x").isSymLink(), existing == "link");
+        }
+        for (qsizetype i = 0; i < sizes.size(); ++i)
+            if (sizes[i] >= 0)
+                QCOMPARE(TestFiles::Read(Piece("x", i + 1)), set[i]);
+    }
+
+    // Where the folder takes no new file but the existing one can be written, the join writes
+    // the existing file in place.
+    void writesInPlaceWhereTheFolderTakesNoNewFile() {
+        const QList<QByteArray> set = WriteSet("x", {3000, 4000});
+        TestFiles::Write(dest + "x", QByteArray(20000, 'o'));
+        if (QProcess::execute("chattr", {"+i", dest}) != 0)
+            QSKIP("the folder cannot be made immutable here (chattr, as root on ext4)");
+        const auto mutableAgain = qScopeGuard([this] {
+            QProcess::execute("chattr", {"-i", dest});
+        });
+
+        RecordingView view;
+        Join(view, Piece("x", 1), dest);
+
+        QCOMPARE(view.Outcomes(), QStringList{"done"});
+        QCOMPARE(Entries(dest), QStringList{"x"});
+        QCOMPARE(TestFiles::Read(dest + "x"), Concat(set, 2));
     }
 
     // Filesystems that refuse the lock call itself (NFS's emulation of it on a file opened for
@@ -353,16 +499,15 @@ private slots:
         QVERIFY(std::adjacent_find(shown.begin(), shown.end(), std::greater<>()) == shown.end());
     }
 
-    void joinsEachPieceWholeUpToTheFirstGap_data() {
+    void joinsEachPieceWhole_data() {
         QTest::addColumn<QList<qint64>>("sizes"); // negative: no such piece
         QTest::addColumn<int>("joined");          // how many pieces the joined file holds
         QTest::newRow("pieces of different sizes")
             << QList<qint64>{5000, 1, 4096, 4097, 8192, 3} << 6;
         QTest::newRow("empty piece in the middle") << QList<qint64>{100, 0, 200} << 3;
-        QTest::newRow("gap in the middle") << QList<qint64>{300, 400, -1, 500} << 2;
         QTest::newRow("pieces holding no bytes") << QList<qint64>{0, 0, 0} << 3;
     }
-    void joinsEachPieceWholeUpToTheFirstGap() {
+    void joinsEachPieceWhole() {
         QFETCH(QList<qint64>, sizes);
         QFETCH(int, joined);
         const QList<QByteArray> set = WriteSet("x", sizes);

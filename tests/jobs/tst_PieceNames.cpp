@@ -1,4 +1,5 @@
 #include "PieceNames.h"
+#include "TestFiles.h"
 
 #include <QtTest>
 
@@ -50,8 +51,18 @@ private slots:
                                  << QByteArray("/back/movie.avi");
         QTest::newRow("piece 5") << QByteArray("/out/x.005") << QByteArray("/out/x.00")
                                  << QByteArray("/back/x");
-        QTest::newRow("piece 10") << QByteArray("/out/x.0010") << QByteArray("/out/x.001")
-                                  << QByteArray("/back/x.");
+        // From the tenth piece on, the name still leads to the whole set.
+        QTest::newRow("piece 10") << QByteArray("/out/x.0010") << QByteArray("/out/x.00")
+                                  << QByteArray("/back/x");
+        QTest::newRow("piece 123")
+            << QByteArray("/out/x.00123") << QByteArray("/out/x.00") << QByteArray("/back/x");
+        QTest::newRow("piece 12 of a name holding .00")
+            << QByteArray("/out/a.00b.0012") << QByteArray("/out/a.00b.00")
+            << QByteArray("/back/a.00b");
+        QTest::newRow("leading zero is no piece number")
+            << QByteArray("/out/x.00010") << QByteArray("/out/x.0001") << QByteArray("/back/x.0");
+        QTest::newRow("no digits after the mark")
+            << QByteArray("/out/x.00") << QByteArray("/out/x.0") << QByteArray("/back/");
         QTest::newRow("outside the scheme")
             << QByteArray("/out/report.txt") << QByteArray("/out/report.tx")
             << QByteArray("/back/report");
@@ -62,6 +73,9 @@ private slots:
         QTest::newRow("invalid UTF-8")
             << QByteArray("/out/bad\xff.001") << QByteArray("/out/bad\xff.00")
             << QByteArray("/back/bad\xff");
+        QTest::newRow("piece 10, invalid UTF-8")
+            << QByteArray("/out/\xfe.0010") << QByteArray("/out/\xfe.00")
+            << QByteArray("/back/\xfe");
         QTest::newRow("empty") << QByteArray("") << QByteArray("") << QByteArray("/back/");
     }
     void joinNames() {
@@ -78,6 +92,19 @@ private slots:
             QCOMPARE(prefix + QByteArray::number(k), PieceFileName("/o/", "/d/f.bin", k));
         QCOMPARE(JoinedFileName("/o/", PieceFileName("/o/", "/d/f.bin", 1)),
                  QByteArray("/o/f.bin"));
+    }
+
+    void existingPieceNumbersComeFromTheFolder() {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + "/";
+        for (const char* name : {"x.001", "x.002", "x.0010", "x.005000000000", "x.00010", "x.00",
+                                 "x.003a", "x.00-4", "y.007", "xx.006", "x.0099999999999999999999"})
+            TestFiles::Write(folder + name, "");
+        QVERIFY(QDir().mkdir(folder + "x.0011"));
+
+        const std::vector<qint64> expected{1, 2, 10, 11, 5000000000};
+        QCOMPARE(ExistingPieceNumbers(QFile::encodeName(folder + "x.00")), expected);
+        QVERIFY(ExistingPieceNumbers(QFile::encodeName(folder + "gone/x.00")).empty());
     }
 };
 

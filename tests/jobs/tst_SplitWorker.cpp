@@ -92,6 +92,40 @@ private slots:
         QCOMPARE(view.FilesWritten(), (QStringList{Piece(1), Piece(2), Piece(3)}));
     }
 
+    // Pieces of an earlier, longer split that continue the new numbering are named in the
+    // outcome and left as they are; other pieces in the folder are not.
+    void namesPiecesLeftFromAnEarlierSplit_data() {
+        QTest::addColumn<QList<int>>("earlier"); // numbers of the pieces already there
+        QTest::addColumn<int>("first");          // the leftover run; 0: none
+        QTest::addColumn<int>("last");
+        QTest::newRow("a longer set") << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11} << 4 << 11;
+        QTest::newRow("one piece more") << QList<int>{1, 2, 3, 4} << 4 << 4;
+        QTest::newRow("a shorter set") << QList<int>{1, 2} << 0 << 0;
+        QTest::newRow("a gap after the new set") << QList<int>{5, 6} << 0 << 0;
+        QTest::newRow("a run that stops at a gap") << QList<int>{4, 5, 7} << 4 << 5;
+    }
+    void namesPiecesLeftFromAnEarlierSplit() {
+        QFETCH(QList<int>, earlier);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        const QByteArray bytes = TestFiles::Pattern(3000);
+        TestFiles::Write(source, bytes);
+        for (int n : earlier)
+            TestFiles::Write(Piece(n), "earlier piece " + QByteArray::number(n));
+
+        RecordingView view;
+        Split(view, 1024);
+
+        const QString done =
+            first == 0 ? "done" : "done, left " + Piece(first) + " to " + Piece(last);
+        QCOMPARE(view.Outcomes(), QStringList{done});
+        for (int n = 1; n <= 3; ++n)
+            QCOMPARE(TestFiles::Read(Piece(n)), bytes.mid((n - 1) * 1024, 1024));
+        for (int n : earlier)
+            if (n > 3)
+                QCOMPARE(TestFiles::Read(Piece(n)), "earlier piece " + QByteArray::number(n));
+    }
+
     void refusesWithoutWritingAPiece_data() {
         QTest::addColumn<qint64>("size"); // -1: no source file
         QTest::addColumn<qint64>("chunk");

@@ -52,6 +52,10 @@ private slots:
         QCOMPARE(text(LangKey::JoinButton), text(LangKey::CMD_JOIN));
         QVERIFY(text(LangKey::MSG_SELECT_FOLDER)->endsWith("..."));
         QVERIFY(text(LangKey::MSG_SELECT_FILE)->endsWith("..."));
+        // The leftover pieces' names go where the text says.
+        QVERIFY(text(LangKey::MSG_SPLIT_LEFTOVER)->contains("%1"));
+        QVERIFY(text(LangKey::MSG_SPLIT_LEFTOVERS)->contains("%1"));
+        QVERIFY(text(LangKey::MSG_SPLIT_LEFTOVERS)->contains("%2"));
     }
 };
 
