@@ -6,16 +6,32 @@
 #include "SplitWorker.h"
 #include "TestFiles.h"
 
-#include <QProcess>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QStorageInfo>
 #include <QtTest>
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// chattr +i or -i, without a child process: ThreadSanitizer refuses new threads after a fork.
+bool SetImmutable(const QString& folder, bool on) {
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    set = set && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return set;
+}
 const QString Started = "progress 0";
 
 void Join(RecordingView& view, const QString& piecePath, const QString& destFolder) {
@@ -359,11 +375,9 @@ private slots:
     void writesInPlaceWhereTheFolderTakesNoNewFile() {
         const QList<QByteArray> set = WriteSet("x", {3000, 4000});
         TestFiles::Write(dest + "x", QByteArray(20000, 'o'));
-        if (QProcess::execute("chattr", {"+i", dest}) != 0)
-            QSKIP("the folder cannot be made immutable here (chattr, as root on ext4)");
-        const auto mutableAgain = qScopeGuard([this] {
-            QProcess::execute("chattr", {"-i", dest});
-        });
+        if (!SetImmutable(dest, true))
+            QSKIP("the folder cannot be made immutable here (as root on ext4)");
+        const auto mutableAgain = qScopeGuard([this] { SetImmutable(dest, false); });
 
         RecordingView view;
         Join(view, Piece("x", 1), dest);
