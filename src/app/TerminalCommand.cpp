@@ -30,15 +30,15 @@ public:
         : std::runtime_error(what.toStdString()) {}
 };
 
-struct OptionSpec {
+struct OptionRule {
     char letter; // 0 when the option has only its long name
     const char* name;
     const char* value; // the value's placeholder; null for an option that takes none
     const char* help;
 };
 
-const OptionSpec HelpOption{'h', "help", nullptr, "show this help and exit"};
-const OptionSpec VerboseOption{'v', "verbose", nullptr, "print a line for each file written"};
+const OptionRule HelpOption{'h', "help", nullptr, "show this help and exit"};
+const OptionRule VerboseOption{'v', "verbose", nullptr, "print a line for each file written"};
 
 struct Arguments {
     QList<QByteArray> operands;
@@ -51,14 +51,14 @@ struct Command {
     const char* name;
     const char* operands;
     const char* description;
-    QList<OptionSpec> options;
+    QList<OptionRule> options;
     int (*run)(const Arguments&);
 };
 
 // The option of `command` that `word` (a long name or an unambiguous start of one) stands for.
-const OptionSpec& LongOption(const Command& command, const QByteArray& word) {
-    const OptionSpec* found = nullptr;
-    for (const OptionSpec& option : command.options) {
+const OptionRule& LongOption(const Command& command, const QByteArray& word) {
+    const OptionRule* found = nullptr;
+    for (const OptionRule& option : command.options) {
         if (word == option.name)
             return option;
         if (QByteArray(option.name).startsWith(word)) {
@@ -72,8 +72,8 @@ const OptionSpec& LongOption(const Command& command, const QByteArray& word) {
     return *found;
 }
 
-const OptionSpec& ShortOption(const Command& command, char letter) {
-    for (const OptionSpec& option : command.options)
+const OptionRule& ShortOption(const Command& command, char letter) {
+    for (const OptionRule& option : command.options)
         if (option.letter == letter)
             return option;
     throw UsageProblem(QByteArray("unknown option '-") + letter + "' for " + command.name);
@@ -84,7 +84,7 @@ const OptionSpec& ShortOption(const Command& command, char letter) {
 // that start with "-".
 Arguments ParseArguments(const Command& command, const QList<QByteArray>& words) {
     Arguments arguments;
-    const auto valueOf = [&](const OptionSpec& option, qsizetype& i, QByteArray inline_,
+    const auto valueOf = [&](const OptionRule& option, qsizetype& i, QByteArray inline_,
                              bool hasInline) {
         if (option.value == nullptr) {
             if (hasInline)
@@ -111,13 +111,13 @@ Arguments ParseArguments(const Command& command, const QList<QByteArray>& words)
         if (word.startsWith("--")) {
             const qsizetype equals = word.indexOf('=');
             const QByteArray name = word.mid(2, equals < 0 ? -1 : equals - 2);
-            const OptionSpec& option = LongOption(command, name);
+            const OptionRule& option = LongOption(command, name);
             arguments.given[option.name] =
                 valueOf(option, i, equals < 0 ? QByteArray() : word.mid(equals + 1), equals >= 0);
             continue;
         }
         for (qsizetype at = 1; at < word.size(); ++at) {
-            const OptionSpec& option = ShortOption(command, word[at]);
+            const OptionRule& option = ShortOption(command, word[at]);
             const bool rest = option.value != nullptr && at + 1 < word.size();
             arguments.given[option.name] = valueOf(option, i, word.mid(at + 1), rest);
             if (option.value != nullptr)
@@ -295,9 +295,9 @@ const QList<Command>& Commands() {
     return commands;
 }
 
-QByteArray OptionLines(const QList<OptionSpec>& options) {
+QByteArray OptionLines(const QList<OptionRule>& options) {
     QByteArray lines;
-    for (const OptionSpec& option : options) {
+    for (const OptionRule& option : options) {
         QByteArray left = option.letter != 0 ? QByteArray("  -") + option.letter + ", " : "      ";
         left += QByteArray("--") + option.name;
         if (option.value != nullptr)
@@ -325,7 +325,7 @@ QByteArray ProgramHelp() {
     for (const Command& command : Commands()) {
         help += QByteArray("\npellacorn ") + command.name + " [OPTION]... " + command.operands +
                 '\n' + command.description;
-        QList<OptionSpec> options = command.options;
+        QList<OptionRule> options = command.options;
         options.removeLast(); // --help, shown once below
         help += OptionLines(options);
     }
