@@ -93,8 +93,25 @@ private slots:
         QTest::keyClicks(frm->txtSize, "5");
         QCOMPARE(frm->txtSourceFile->text(), QString());
         QCOMPARE(frm->txtSize->text(), QString("1005"));
-        QCOMPARE(frm->Image1->pixmap().size(), QSize(800, 60));
-        QCOMPARE(frm->imgDonate->pixmap().size(), QSize(61, 23));
+    }
+
+    void picturesAreSharpAtTheScreensDensity_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("banner") << "Image1" << QSize(800, 60);
+        QTest::newRow("Facebook") << "imgFacebookLike" << QSize(60, 23);
+        QTest::newRow("Twitter") << "imgTweet" << QSize(60, 23);
+        QTest::newRow("donate") << "imgDonate" << QSize(61, 23);
+    }
+    void picturesAreSharpAtTheScreensDensity() {
+        QFETCH(QString, label);
+        QFETCH(QSize, size);
+        const QPixmap picture = frm->findChild<QLabel*>(label)->pixmap();
+        // One pixel of the picture to each pixel of the screen: a 1x picture blown up would
+        // come with fewer pixels than that.
+        const qreal ratio = frm->devicePixelRatioF();
+        QCOMPARE(picture.devicePixelRatio(), ratio);
+        QCOMPARE(picture.size(), (QSizeF(size) * ratio).toSize());
     }
 
     void drawsInTahomaFoundOnTheSystem() {
