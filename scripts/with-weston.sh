@@ -20,15 +20,16 @@ runtime=$(mktemp -d "${TMPDIR:-/tmp}/pellacorn-weston.XXXXXX")
 chmod 700 "$runtime"
 socket=wayland-pellacorn
 weston_pid=
-stop_weston() {
-    if [[ -n $weston_pid ]]; then
-        kill "$weston_pid" 2>/dev/null || true
-        wait "$weston_pid" 2>/dev/null || true
-    fi
+command_pid=
+stop() {
+    for pid in $command_pid $weston_pid; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
     rm -rf "$runtime"
 }
-trap stop_weston EXIT
-# A signal ends the script through its exit trap, so that Weston goes too.
+trap stop EXIT
+# A signal ends the script through its exit trap, so that the command and Weston go too.
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
@@ -46,7 +47,10 @@ for ((tries = 0; ; ++tries)); do
     sleep 0.1
 done
 
-# Not exec: the exit trap has to outlive the command.
+# Waited for in the background, so that a signal reaches the traps while the command runs.
+env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" "$@" <&0 &
+command_pid=$!
 status=0
-env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" "$@" || status=$?
+wait "$command_pid" || status=$?
+command_pid=
 exit "$status"
