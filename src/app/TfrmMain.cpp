@@ -259,7 +259,8 @@ bool TfrmMain::SelectFolder(QString& path) {
 QString TfrmMain::PickFile(const QString& pattern, const QLineEdit* field) {
     const QString filter = GetLangText(LangKey::MSG_ALL_FILES) + pattern;
     return FileDialog::PickFile(this, GetLangText(LangKey::MSG_SELECT_FILE),
-                                FolderPart(field->text()), filter)
+                                FolderPart(field->text()), filter,
+                                GetLangText(LangKey::MSG_FILE_ERROR))
         .value_or(QString());
 }
 
