@@ -2,6 +2,7 @@
 #include "AppInfo.h"
 #include "FileDialog.h"
 #include "LangKeys.h"
+#include "LanguageList.h"
 #include "MessageBox.h"
 #include "PieceNames.h"
 #include "SplitWorker.h"
@@ -13,6 +14,8 @@
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QtTest>
 
 namespace {
@@ -38,6 +41,8 @@ public slots:
 };
 
 const char* ExitChildVariable = "PELLACORN_EXIT_DURING_SPLIT";
+// The source tree, whose Langs folder holds the language files that ship.
+const QString ShippedFolder = QStringLiteral(PELLACORN_SOURCE_DIR "/");
 
 } // namespace
 
@@ -122,7 +127,24 @@ private slots:
         QVERIFY(QFontDatabase::styles("Tahoma").contains("Bold"));
     }
 
+    void everyControlLiesInsideItsPageAndHoldsItsText_data() {
+        QTest::addColumn<QString>("language");
+        for (const QString& language : ListLanguageFiles(ShippedFolder + "Langs/"))
+            QTest::newRow(qPrintable(language)) << language;
+    }
     void everyControlLiesInsideItsPageAndHoldsItsText() {
+        QFETCH(QString, language);
+        // A window that lists the shipped language files; the choice is forgotten afterwards.
+        SetAppFolderForTesting(ShippedFolder);
+        const auto forget = qScopeGuard([] {
+            SetAppFolderForTesting({});
+            QSettings(QStringLiteral("Orbelline"), QStringLiteral("Cleftware")).remove("Lang");
+        });
+        frm = std::make_unique<TfrmMain>();
+        frm->show();
+        frm->cbLang->setCurrentText(language);
+        QCOMPARE(frm->cbLang->currentText(), language);
+
         QStringList faults;
         for (int tab = 0; tab < frm->pgcMain->count(); ++tab) {
             frm->pgcMain->setCurrentIndex(tab);
