@@ -12,6 +12,7 @@
 #include "LangText.h"
 #include "LanguageList.h"
 #include "MessageBox.h"
+#include "Picture.h"
 #include "PieceNames.h"
 #include "SplitWorker.h"
 #include "uSaveReg.h"
@@ -29,6 +30,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <cstdlib>
 
 namespace {
@@ -176,11 +178,22 @@ void TfrmMain::SetLanguage() {
 
 void TfrmMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    ShowPictures();
     if (placed || !screen())
         return;
     placed = true;
+    // Moved to a screen of another density, the window draws its pictures anew.
+    connect(windowHandle(), &QWindow::screenChanged, this, &TfrmMain::ShowPictures);
     QSize outer = frameGeometry().size().expandedTo(size());
     move(CentredTopLeft(screen()->availableGeometry(), outer));
+}
+
+void TfrmMain::ShowPictures() {
+    const qreal ratio = devicePixelRatioF();
+    Image1->setPixmap(Picture(QStringLiteral(":/images/banner.png"), ratio));
+    imgFacebookLike->setPixmap(Picture(QStringLiteral(":/images/facebook.png"), ratio));
+    imgTweet->setPixmap(Picture(QStringLiteral(":/images/tweet.png"), ratio));
+    imgDonate->setPixmap(Picture(QStringLiteral(":/images/donate.png"), ratio));
 }
 
 QPoint CentredTopLeft(const QRect& workArea, const QSize& outerSize) {
@@ -246,7 +259,8 @@ bool TfrmMain::SelectFolder(QString& path) {
 QString TfrmMain::PickFile(const QString& pattern, const QLineEdit* field) {
     const QString filter = GetLangText(LangKey::MSG_ALL_FILES) + pattern;
     return FileDialog::PickFile(this, GetLangText(LangKey::MSG_SELECT_FILE),
-                                FolderPart(field->text()), filter)
+                                FolderPart(field->text()), filter,
+                                GetLangText(LangKey::MSG_FILE_ERROR))
         .value_or(QString());
 }
 

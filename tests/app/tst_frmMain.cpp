@@ -2,6 +2,7 @@
 #include "AppInfo.h"
 #include "FileDialog.h"
 #include "LangKeys.h"
+#include "LanguageList.h"
 #include "MessageBox.h"
 #include "PieceNames.h"
 #include "SplitWorker.h"
@@ -13,6 +14,8 @@
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QtTest>
 
 namespace {
@@ -38,6 +41,8 @@ public slots:
 };
 
 const char* ExitChildVariable = "PELLACORN_EXIT_DURING_SPLIT";
+// The source tree, whose Langs folder holds the language files that ship.
+const QString ShippedFolder = QStringLiteral(PELLACORN_SOURCE_DIR "/");
 
 } // namespace
 
@@ -93,8 +98,25 @@ private slots:
         QTest::keyClicks(frm->txtSize, "5");
         QCOMPARE(frm->txtSourceFile->text(), QString());
         QCOMPARE(frm->txtSize->text(), QString("1005"));
-        QCOMPARE(frm->Image1->pixmap().size(), QSize(800, 60));
-        QCOMPARE(frm->imgDonate->pixmap().size(), QSize(61, 23));
+    }
+
+    void picturesAreSharpAtTheScreensDensity_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("banner") << "Image1" << QSize(800, 60);
+        QTest::newRow("Facebook") << "imgFacebookLike" << QSize(60, 23);
+        QTest::newRow("Twitter") << "imgTweet" << QSize(60, 23);
+        QTest::newRow("donate") << "imgDonate" << QSize(61, 23);
+    }
+    void picturesAreSharpAtTheScreensDensity() {
+        QFETCH(QString, label);
+        QFETCH(QSize, size);
+        const QPixmap picture = frm->findChild<QLabel*>(label)->pixmap();
+        // One pixel of the picture to each pixel of the screen: a 1x picture blown up would
+        // come with fewer pixels than that.
+        const qreal ratio = frm->devicePixelRatioF();
+        QCOMPARE(picture.devicePixelRatio(), ratio);
+        QCOMPARE(picture.size(), (QSizeF(size) * ratio).toSize());
     }
 
     void drawsInTahomaFoundOnTheSystem() {
@@ -105,7 +127,24 @@ private slots:
         QVERIFY(QFontDatabase::styles("Tahoma").contains("Bold"));
     }
 
+    void everyControlLiesInsideItsPageAndHoldsItsText_data() {
+        QTest::addColumn<QString>("language");
+        for (const QString& language : ListLanguageFiles(ShippedFolder + "Langs/"))
+            QTest::newRow(qPrintable(language)) << language;
+    }
     void everyControlLiesInsideItsPageAndHoldsItsText() {
+        QFETCH(QString, language);
+        // A window that lists the shipped language files; the choice is forgotten afterwards.
+        SetAppFolderForTesting(ShippedFolder);
+        const auto forget = qScopeGuard([] {
+            SetAppFolderForTesting({});
+            QSettings(QStringLiteral("Orbelline"), QStringLiteral("Cleftware")).remove("Lang");
+        });
+        frm = std::make_unique<TfrmMain>();
+        frm->show();
+        frm->cbLang->setCurrentText(language);
+        QCOMPARE(frm->cbLang->currentText(), language);
+
         QStringList faults;
         for (int tab = 0; tab < frm->pgcMain->count(); ++tab) {
             frm->pgcMain->setCurrentIndex(tab);
