@@ -118,6 +118,8 @@ void TfrmMain::ConnectHandlers() {
 void TfrmMain::FormCreate() {
     setWindowTitle(AppTitle + QStringLiteral(" v") + AppVersion);
     pgcMain->setCurrentIndex(0);
+    // The window opens on its tabs, not on the banner's first link.
+    pgcMain->setFocus();
 
     // Only the window takes drops: a file dropped onto any control arrives here, and no edit
     // takes the dropped text for itself.
