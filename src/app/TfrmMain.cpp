@@ -120,6 +120,8 @@ void TfrmMain::ConnectHandlers() {
 void TfrmMain::FormCreate() {
     setWindowTitle(AppTitle + QStringLiteral(" v") + AppVersion);
     pgcMain->setCurrentIndex(0);
+    // The window opens on its tabs, not on the banner's first link.
+    pgcMain->setFocus();
 
     // Only the window takes drops: a file dropped onto any control arrives here, and no edit
     // takes the dropped text for itself.
@@ -149,8 +151,10 @@ void TfrmMain::cbLangChange() {
 
 void TfrmMain::SetLanguage() {
     const auto tab = [this](QWidget* page, const LangKey::Text& text) {
-        pgcMain->setTabText(pgcMain->indexOf(page),
-                            QStringLiteral("  %1  ").arg(GetLangText(text)));
+        const int index = pgcMain->indexOf(page);
+        pgcMain->setTabText(index, QStringLiteral("  %1  ").arg(GetLangText(text)));
+        // The blanks around the caption are only for the look.
+        pgcMain->tabBar()->setAccessibleTabName(index, GetLangText(text));
     };
     tab(TabSheet1, LangKey::TabSplitter);
     tab(TabSheet2, LangKey::TabJoiner);
@@ -174,6 +178,24 @@ void TfrmMain::SetLanguage() {
     imgFacebookLike->setToolTip(GetLangText(LangKey::FacebookHint));
     imgTweet->setToolTip(GetLangText(LangKey::TweetHint));
     imgDonate->setToolTip(GetLangText(LangKey::DonateHint));
+
+    // Screen readers need words where a caption is "..." or where there is no caption at all.
+    const auto name = [](QWidget* control, const LangKey::Text& text) {
+        control->setAccessibleName(GetLangText(text));
+    };
+    name(imgFacebookLike, LangKey::FacebookHint);
+    name(imgTweet, LangKey::TweetHint);
+    name(imgDonate, LangKey::DonateHint);
+    name(cmdSplitBrowse, LangKey::SplitBrowseName);
+    name(cmdDestinationBrowse, LangKey::SplitDestinationBrowseName);
+    name(SplitProgress, LangKey::SplitProgressName);
+    name(cmdBrowseJoin, LangKey::JoinBrowseName);
+    name(cmdBrowseJoinFolder, LangKey::JoinDestinationBrowseName);
+    name(JoinProgress, LangKey::JoinProgressName);
+    name(Button1, LangKey::ChecksumBrowseName);
+    // A list's accessible name is the entry it shows; its unseen label says what it is for.
+    cmbSizeFormatLabel->setText(GetLangText(LangKey::SizeUnitName));
+    cbLangLabel->setText(GetLangText(LangKey::TabLanguage));
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {

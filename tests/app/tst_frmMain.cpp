@@ -10,6 +10,7 @@
 #include "TfrmMain.h"
 #include "WindowFont.h"
 
+#include <QAccessible>
 #include <QDesktopServices>
 #include <QFontDatabase>
 #include <QMessageBox>
@@ -185,14 +186,35 @@ private slots:
         QCOMPARE(CentredTopLeft(workArea, outer), topLeft);
     }
 
+    void linksOpenTheirAddresses_data() {
+        QTest::addColumn<int>("key"); // 0: a click with the mouse; -1: a screen reader's press
+        QTest::newRow("click") << 0;
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+        QTest::newRow("press action") << -1;
+    }
     void linksOpenTheirAddresses() {
+        QFETCH(int, key);
+        const auto press = [key](QWidget* link) {
+            if (key == 0) {
+                QTest::mouseClick(link, Qt::LeftButton);
+            } else if (key > 0) {
+                link->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(link, Qt::Key(key));
+            } else {
+                QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(link);
+                QVERIFY(reader && reader->actionInterface());
+                reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            }
+        };
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler("https", &catcher, "open");
-        QTest::mouseClick(frm->imgFacebookLike, Qt::LeftButton);
-        QTest::mouseClick(frm->imgTweet, Qt::LeftButton);
-        QTest::mouseClick(frm->imgDonate, Qt::LeftButton);
+        press(frm->imgFacebookLike);
+        press(frm->imgTweet);
+        press(frm->imgDonate);
         frm->pgcMain->setCurrentWidget(frm->TabSheet3);
-        QTest::mouseClick(frm->Label3, Qt::LeftButton);
+        press(frm->Label3);
         QDesktopServices::unsetUrlHandler("https");
         QCOMPARE(catcher.opened, (QList<QUrl>{QUrl(Links::Facebook), QUrl(Links::Twitter),
                                               QUrl(Links::Donate), QUrl(Links::WebSite)}));
