@@ -11,8 +11,9 @@ declare -A groups=(
     # its CMake files look for XKB through pkg-config; fonts-wine holds the window's Tahoma.
     [build]="cmake ninja-build g++ pkg-config qt6-base-dev libssl-dev fonts-wine"
     # clang and its runtime for the fuzzer; Xvfb, xdotool and ImageMagick to drive and grab the
-    # window on a virtual display.
-    [test]="clang libclang-rt-14-dev xvfb xauth xdotool imagemagick time"
+    # window on a virtual display; a headless Weston and Qt's Wayland plugin for the window's
+    # tests on Wayland.
+    [test]="clang libclang-rt-14-dev xvfb xauth xdotool imagemagick time weston qt6-wayland"
     [package]="dpkg-dev file desktop-file-utils appstream"
     [bench]="coreutils time xvfb xauth dbus at-spi2-core"
 )

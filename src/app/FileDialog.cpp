@@ -1,5 +1,8 @@
 #include "FileDialog.h"
 
+#include "ExistingPath.h"
+#include "MessageBox.h"
+
 #include <QFileDialog>
 
 namespace FileDialog {
@@ -17,14 +20,21 @@ std::optional<QString> Answer(std::optional<QString>& scripted) {
 } // namespace
 
 std::optional<QString> PickFile(QWidget* owner, const QString& title, const QString& folder,
-                                const QString& filter) {
+                                const QString& filter, const QString& noSuchFile) {
     if (nextFileName)
         return Answer(nextFileName);
-    // A new dialog for every pick: a kept one's listing of the folder misses files made since.
-    const QString file = QFileDialog::getOpenFileName(owner, title, folder, filter);
-    if (file.isEmpty())
-        return std::nullopt;
-    return file;
+    QString start = folder;
+    for (;;) {
+        // A new dialog for every pick: a kept one's listing of the folder misses files made since.
+        const QString file = QFileDialog::getOpenFileName(owner, title, start, filter);
+        if (file.isEmpty())
+            return std::nullopt;
+        if (IsExistingFile(file))
+            return file;
+        // GTK's chooser takes a typed name of no file, where Qt's own keeps asking: so do we.
+        MessageBox::Show(owner, MessageBox::Kind::Warning, noSuchFile + QLatin1Char('\n') + file);
+        start = QFileInfo(file).path();
+    }
 }
 
 std::optional<QString> PickFolder(QWidget* owner, const QString& title) {

@@ -9,9 +9,10 @@ class QWidget;
 namespace FileDialog {
 
 // The chosen file's full path, or nothing when the user cancels. Only an existing file can be
-// chosen; the dialog opens in `folder` when one is given.
+// chosen: a name of no file is refused with `noSuchFile` and the path, and asked for again. The
+// dialog opens in `folder` when one is given.
 std::optional<QString> PickFile(QWidget* owner, const QString& title, const QString& folder,
-                                const QString& filter);
+                                const QString& filter, const QString& noSuchFile);
 // The chosen folder as the dialog gives it, or nothing when the user cancels.
 std::optional<QString> PickFolder(QWidget* owner, const QString& title);
 

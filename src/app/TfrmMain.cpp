@@ -12,6 +12,7 @@
 #include "LangText.h"
 #include "LanguageList.h"
 #include "MessageBox.h"
+#include "Picture.h"
 #include "PieceNames.h"
 #include "SplitWorker.h"
 #include "uSaveReg.h"
@@ -30,6 +31,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <cstdlib>
 
 namespace {
@@ -119,6 +121,8 @@ void TfrmMain::ConnectHandlers() {
 void TfrmMain::FormCreate() {
     setWindowTitle(AppTitle + QStringLiteral(" v") + AppVersion);
     pgcMain->setCurrentIndex(0);
+    // The window opens on its tabs, not on the banner's first link.
+    pgcMain->setFocus();
 
     // Only the window takes drops: a file dropped onto any control arrives here, and no edit
     // takes the dropped text for itself.
@@ -148,8 +152,10 @@ void TfrmMain::cbLangChange() {
 
 void TfrmMain::SetLanguage() {
     const auto tab = [this](QWidget* page, const LangKey::Text& text) {
-        pgcMain->setTabText(pgcMain->indexOf(page),
-                            QStringLiteral("  %1  ").arg(GetLangText(text)));
+        const int index = pgcMain->indexOf(page);
+        pgcMain->setTabText(index, QStringLiteral("  %1  ").arg(GetLangText(text)));
+        // The blanks around the caption are only for the look.
+        pgcMain->tabBar()->setAccessibleTabName(index, GetLangText(text));
     };
     tab(TabSheet1, LangKey::TabSplitter);
     tab(TabSheet2, LangKey::TabJoiner);
@@ -173,15 +179,44 @@ void TfrmMain::SetLanguage() {
     imgFacebookLike->setToolTip(GetLangText(LangKey::FacebookHint));
     imgTweet->setToolTip(GetLangText(LangKey::TweetHint));
     imgDonate->setToolTip(GetLangText(LangKey::DonateHint));
+
+    // Screen readers need words where a caption is "..." or where there is no caption at all.
+    const auto name = [](QWidget* control, const LangKey::Text& text) {
+        control->setAccessibleName(GetLangText(text));
+    };
+    name(imgFacebookLike, LangKey::FacebookHint);
+    name(imgTweet, LangKey::TweetHint);
+    name(imgDonate, LangKey::DonateHint);
+    name(cmdSplitBrowse, LangKey::SplitBrowseName);
+    name(cmdDestinationBrowse, LangKey::SplitDestinationBrowseName);
+    name(SplitProgress, LangKey::SplitProgressName);
+    name(cmdBrowseJoin, LangKey::JoinBrowseName);
+    name(cmdBrowseJoinFolder, LangKey::JoinDestinationBrowseName);
+    name(JoinProgress, LangKey::JoinProgressName);
+    name(Button1, LangKey::ChecksumBrowseName);
+    // A list's accessible name is the entry it shows; its unseen label says what it is for.
+    cmbSizeFormatLabel->setText(GetLangText(LangKey::SizeUnitName));
+    cbLangLabel->setText(GetLangText(LangKey::TabLanguage));
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    ShowPictures();
     if (placed || !screen())
         return;
     placed = true;
+    // Moved to a screen of another density, the window draws its pictures anew.
+    connect(windowHandle(), &QWindow::screenChanged, this, &TfrmMain::ShowPictures);
     QSize outer = frameGeometry().size().expandedTo(size());
     move(CentredTopLeft(screen()->availableGeometry(), outer));
+}
+
+void TfrmMain::ShowPictures() {
+    const qreal ratio = devicePixelRatioF();
+    Image1->setPixmap(Picture(QStringLiteral(":/images/banner.png"), ratio));
+    imgFacebookLike->setPixmap(Picture(QStringLiteral(":/images/facebook.png"), ratio));
+    imgTweet->setPixmap(Picture(QStringLiteral(":/images/tweet.png"), ratio));
+    imgDonate->setPixmap(Picture(QStringLiteral(":/images/donate.png"), ratio));
 }
 
 QPoint CentredTopLeft(const QRect& workArea, const QSize& outerSize) {
@@ -247,7 +282,8 @@ bool TfrmMain::SelectFolder(QString& path) {
 QString TfrmMain::PickFile(const QString& pattern, const QLineEdit* field) {
     const QString filter = GetLangText(LangKey::MSG_ALL_FILES) + pattern;
     return FileDialog::PickFile(this, GetLangText(LangKey::MSG_SELECT_FILE),
-                                FolderPart(field->text()), filter)
+                                FolderPart(field->text()), filter,
+                                GetLangText(LangKey::MSG_FILE_ERROR))
         .value_or(QString());
 }
 

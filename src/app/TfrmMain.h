@@ -64,6 +64,8 @@ private:
     // One dropped file fills the file field of the tab on show.
     void AcceptDroppedFiles(const QMimeData& drop);
     void SetUpLook();
+    // The banner and the link buttons, sharp at the density of the window's screen.
+    void ShowPictures();
     void ConnectHandlers();
     // The picked file's path, or the empty text on a cancel; the picker opens in the folder of
     // the file that `field` holds.

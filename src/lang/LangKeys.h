@@ -60,6 +60,18 @@ inline constexpr Text MSG_SELECT_FOLDER{"MSG_SELECT_FOLDER", "Select a folder...
 inline constexpr Text MSG_SELECT_FILE{"MSG_SELECT_FILE", "Select a file..."};
 inline constexpr Text MSG_ALL_FILES{"MSG_ALL_FILES", "All files"};
 
+// What screen readers say for controls whose caption tells too little; applied by SetLanguage.
+inline constexpr Text SplitBrowseName{"cmdSplitBrowse.AccessibleName", "Choose the file to split"};
+inline constexpr Text SplitDestinationBrowseName{"cmdDestinationBrowse.AccessibleName",
+                                                 "Choose the destination folder"};
+inline constexpr Text SizeUnitName{"cmbSizeFormat.AccessibleName", "Size unit"};
+inline constexpr Text SplitProgressName{"SplitProgress.AccessibleName", "Split progress"};
+inline constexpr Text JoinBrowseName{"cmdBrowseJoin.AccessibleName", "Choose the file to join"};
+inline constexpr Text JoinDestinationBrowseName{"cmdBrowseJoinFolder.AccessibleName",
+                                                "Choose the destination folder"};
+inline constexpr Text JoinProgressName{"JoinProgress.AccessibleName", "Join progress"};
+inline constexpr Text ChecksumBrowseName{"Button1.AccessibleName", "Choose the file to check"};
+
 // Every key, in the order of the rows above.
 inline constexpr std::array All{
     TabSplitter,
@@ -99,6 +111,14 @@ inline constexpr std::array All{
     MSG_SELECT_FOLDER,
     MSG_SELECT_FILE,
     MSG_ALL_FILES,
+    SplitBrowseName,
+    SplitDestinationBrowseName,
+    SizeUnitName,
+    SplitProgressName,
+    JoinBrowseName,
+    JoinDestinationBrowseName,
+    JoinProgressName,
+    ChecksumBrowseName,
 };
 
 } // namespace LangKey

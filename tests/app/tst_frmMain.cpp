@@ -2,6 +2,7 @@
 #include "AppInfo.h"
 #include "FileDialog.h"
 #include "LangKeys.h"
+#include "LanguageList.h"
 #include "MessageBox.h"
 #include "PieceNames.h"
 #include "SplitWorker.h"
@@ -9,10 +10,13 @@
 #include "TfrmMain.h"
 #include "WindowFont.h"
 
+#include <QAccessible>
 #include <QDesktopServices>
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QtTest>
 
 namespace {
@@ -38,6 +42,8 @@ public slots:
 };
 
 const char* ExitChildVariable = "PELLACORN_EXIT_DURING_SPLIT";
+// The source tree, whose Langs folder holds the language files that ship.
+const QString ShippedFolder = QStringLiteral(PELLACORN_SOURCE_DIR "/");
 
 // The window takes and shows paths as text; the piece names are made from the system's bytes.
 QString PieceOf(const QString& folder, const QString& source, qint64 n) {
@@ -99,8 +105,25 @@ private slots:
         QTest::keyClicks(frm->txtSize, "5");
         QCOMPARE(frm->txtSourceFile->text(), QString());
         QCOMPARE(frm->txtSize->text(), QString("1005"));
-        QCOMPARE(frm->Image1->pixmap().size(), QSize(800, 60));
-        QCOMPARE(frm->imgDonate->pixmap().size(), QSize(61, 23));
+    }
+
+    void picturesAreSharpAtTheScreensDensity_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("banner") << "Image1" << QSize(800, 60);
+        QTest::newRow("Facebook") << "imgFacebookLike" << QSize(60, 23);
+        QTest::newRow("Twitter") << "imgTweet" << QSize(60, 23);
+        QTest::newRow("donate") << "imgDonate" << QSize(61, 23);
+    }
+    void picturesAreSharpAtTheScreensDensity() {
+        QFETCH(QString, label);
+        QFETCH(QSize, size);
+        const QPixmap picture = frm->findChild<QLabel*>(label)->pixmap();
+        // One pixel of the picture to each pixel of the screen: a 1x picture blown up would
+        // come with fewer pixels than that.
+        const qreal ratio = frm->devicePixelRatioF();
+        QCOMPARE(picture.devicePixelRatio(), ratio);
+        QCOMPARE(picture.size(), (QSizeF(size) * ratio).toSize());
     }
 
     void drawsInTahomaFoundOnTheSystem() {
@@ -111,7 +134,24 @@ private slots:
         QVERIFY(QFontDatabase::styles("Tahoma").contains("Bold"));
     }
 
+    void everyControlLiesInsideItsPageAndHoldsItsText_data() {
+        QTest::addColumn<QString>("language");
+        for (const QString& language : ListLanguageFiles(ShippedFolder + "Langs/"))
+            QTest::newRow(qPrintable(language)) << language;
+    }
     void everyControlLiesInsideItsPageAndHoldsItsText() {
+        QFETCH(QString, language);
+        // A window that lists the shipped language files; the choice is forgotten afterwards.
+        SetAppFolderForTesting(ShippedFolder);
+        const auto forget = qScopeGuard([] {
+            SetAppFolderForTesting({});
+            QSettings(QStringLiteral("Orbelline"), QStringLiteral("Cleftware")).remove("Lang");
+        });
+        frm = std::make_unique<TfrmMain>();
+        frm->show();
+        frm->cbLang->setCurrentText(language);
+        QCOMPARE(frm->cbLang->currentText(), language);
+
         QStringList faults;
         for (int tab = 0; tab < frm->pgcMain->count(); ++tab) {
             frm->pgcMain->setCurrentIndex(tab);
@@ -152,14 +192,35 @@ private slots:
         QCOMPARE(CentredTopLeft(workArea, outer), topLeft);
     }
 
+    void linksOpenTheirAddresses_data() {
+        QTest::addColumn<int>("key"); // 0: a click with the mouse; -1: a screen reader's press
+        QTest::newRow("click") << 0;
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+        QTest::newRow("press action") << -1;
+    }
     void linksOpenTheirAddresses() {
+        QFETCH(int, key);
+        const auto press = [key](QWidget* link) {
+            if (key == 0) {
+                QTest::mouseClick(link, Qt::LeftButton);
+            } else if (key > 0) {
+                link->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(link, Qt::Key(key));
+            } else {
+                QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(link);
+                QVERIFY(reader && reader->actionInterface());
+                reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            }
+        };
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler("https", &catcher, "open");
-        QTest::mouseClick(frm->imgFacebookLike, Qt::LeftButton);
-        QTest::mouseClick(frm->imgTweet, Qt::LeftButton);
-        QTest::mouseClick(frm->imgDonate, Qt::LeftButton);
+        press(frm->imgFacebookLike);
+        press(frm->imgTweet);
+        press(frm->imgDonate);
         frm->pgcMain->setCurrentWidget(frm->TabSheet3);
-        QTest::mouseClick(frm->Label3, Qt::LeftButton);
+        press(frm->Label3);
         QDesktopServices::unsetUrlHandler("https");
         QCOMPARE(catcher.opened, (QList<QUrl>{QUrl(Links::Facebook), QUrl(Links::Twitter),
                                               QUrl(Links::Donate), QUrl(Links::WebSite)}));
