@@ -49,13 +49,22 @@ QString Duration(double seconds) {
                          : minutesAndSeconds;
 }
 
+// A reason of our own can name another file; nothing in that name may act on the terminal.
+QString Printable(QString reason) {
+    for (QChar& c : reason)
+        if (c.category() == QChar::Other_Control)
+            c = u'?';
+    return reason;
+}
+
 } // namespace
 
 QString FaultWords(const FileFault& fault) {
     if (fault.step == FileStep::None || fault.path.isEmpty())
-        return fault.reason;
+        return Printable(fault.reason);
     return QStringLiteral("cannot %1 %2: %3")
-        .arg(StepWords(fault.step), QString::fromLocal8Bit(QuotedName(fault.path)), fault.reason);
+        .arg(StepWords(fault.step), QString::fromLocal8Bit(QuotedName(fault.path)),
+             Printable(fault.reason));
 }
 
 TerminalJobView::TerminalJobView(std::FILE* errors, QByteArray subject, bool verbose, Clock clock)

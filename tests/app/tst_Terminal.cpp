@@ -290,6 +290,10 @@ private slots:
         QTest::newRow("a gap in the set")
             << QStringList{"join", "g.001"} << 1
             << QByteArray("pellacorn: cannot open 'g.002': missing, while g.003 is there\n");
+        QTest::newRow("a gap in a set named with an escape sequence")
+            << QStringList{"join", "e\033[31m.001"} << 1
+            << QByteArray("pellacorn: cannot open 'e'$'\\033''[31m.002': missing, while e?[31m.003 "
+                          "is there\n");
         QTest::newRow("a link to nothing in the set")
             << QStringList{"join", "l.001"} << 1
             << QByteArray("pellacorn: cannot open 'l.002': a symbolic link to nothing\n");
@@ -380,6 +384,8 @@ private slots:
         QVERIFY(QFile::link("/dev/full", At("full/x")));
         TestFiles::Write(At("g.001"), "first");
         TestFiles::Write(At("g.003"), "third");
+        TestFiles::Write(At("e\033[31m.001"), "first");
+        TestFiles::Write(At("e\033[31m.003"), "third");
         TestFiles::Write(At("l.001"), "first");
         QVERIFY(QFile::link(At("gone"), At("l.002")));
 
