@@ -1,14 +1,14 @@
 // One measurement per invocation, printed as "name value" lines; bench/run.sh repeats them beside
 // the standard tools and prints the table.
 
-#include "ComputeFileMD5.h"
-#include "ErrorBox.h"
-#include "JoinWorker.h"
-#include "MessageBox.h"
-#include "PieceNames.h"
-#include "SplitWorker.h"
-#include "TfrmMain.h"
-#include "WindowJobView.h"
+#include "app/ErrorBox.h"
+#include "app/MessageBox.h"
+#include "app/TfrmMain.h"
+#include "app/WindowJobView.h"
+#include "checksum/ComputeFileMD5.h"
+#include "jobs/JoinWorker.h"
+#include "jobs/PieceNames.h"
+#include "jobs/SplitWorker.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,6 +1,6 @@
 // libFuzzer target for the language-file reader: any bytes must give a bounded text or none,
 // without a crash, a hang or a sanitizer report, and names must match in any ASCII case.
-#include "IniReader.h"
+#include "lang/IniReader.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -17,7 +17,7 @@ mkdir -p "$out/corpus" "$out/artifacts"
 # shellcheck disable=SC2046 # pkg-config's flags are meant to split
 ${CXX:-clang++-14} -std=c++20 -g -O1 -fPIC \
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I"$root/src/lang" $(pkg-config --cflags Qt6Core) \
+    -I"$root/src" $(pkg-config --cflags Qt6Core) \
     "$root/src/lang/IniReader.cpp" "$here/IniReaderFuzzer.cpp" \
     $(pkg-config --libs Qt6Core) \
     -o "$out/ini_reader_fuzzer"

@@ -6,6 +6,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh build test
 
+bash scripts/check-layers.sh
+# The check must also catch a crossing: a copy of the tree with one upward include fails it.
+probe=$(mktemp -d)
+trap 'rm -rf "$probe"' EXIT
+cp -r src "$probe/"
+echo '#include "app/TfrmMain.h"' >>"$probe/src/base/FileFault.cpp"
+if bash scripts/check-layers.sh "$probe" 2>/dev/null; then
+    echo "test.sh: the layer check let an upward include through" >&2
+    exit 1
+fi
+
 jobs=$(nproc)
 configure_and_build() {
     local dir=$1 targets=$2

@@ -1,4 +1,4 @@
-#include "ChecksumLines.h"
+#include "app/ChecksumLines.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "DecorativePicture.h"
+#include "app/DecorativePicture.h"
 
 #include <QAccessibleWidget>
 

@@ -1,6 +1,6 @@
-#include "ErrorBox.h"
+#include "app/ErrorBox.h"
 
-#include "MessageBox.h"
+#include "app/MessageBox.h"
 
 #include <exception>
 

@@ -1,7 +1,7 @@
-#include "FileDialog.h"
+#include "app/FileDialog.h"
 
-#include "ExistingPath.h"
-#include "MessageBox.h"
+#include "app/ExistingPath.h"
+#include "app/MessageBox.h"
 
 #include <QFileDialog>
 

@@ -1,4 +1,4 @@
-#include "LeftoverWords.h"
+#include "app/LeftoverWords.h"
 
 QString LeftoverWords(const LeftoverPieces& leftovers,
                       const std::function<QString(const LangKey::Text&)>& text,

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "JobOutcome.h"
-#include "LangKeys.h"
+#include "jobs/JobOutcome.h"
+#include "lang/LangKeys.h"
 
 #include <QString>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "MessageBox.h"
+#include "app/MessageBox.h"
 
-#include "AppInfo.h"
+#include "app/AppInfo.h"
 
 #include <QMessageBox>
 

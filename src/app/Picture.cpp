@@ -1,4 +1,4 @@
-#include "Picture.h"
+#include "app/Picture.h"
 
 QPixmap Picture(const QString& path, qreal pixelRatio) {
     QPixmap picture(path);

@@ -1,4 +1,4 @@
-#include "QuotedName.h"
+#include "app/QuotedName.h"
 
 #include <cwchar>
 #include <cwctype>

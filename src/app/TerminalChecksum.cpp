@@ -1,10 +1,10 @@
-#include "TerminalChecksum.h"
+#include "app/TerminalChecksum.h"
 
-#include "ChecksumLines.h"
-#include "ComputeFileMD5.h"
-#include "QuotedName.h"
-#include "SystemReason.h"
-#include "TerminalOutput.h"
+#include "app/ChecksumLines.h"
+#include "app/QuotedName.h"
+#include "app/TerminalOutput.h"
+#include "base/SystemReason.h"
+#include "checksum/ComputeFileMD5.h"
 
 #include <cerrno>
 #include <cstdio>

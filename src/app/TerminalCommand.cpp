@@ -1,14 +1,14 @@
-#include "TerminalCommand.h"
+#include "app/TerminalCommand.h"
 
-#include "AppInfo.h"
-#include "JoinWorker.h"
-#include "PathParts.h"
-#include "QuotedName.h"
-#include "SplitWorker.h"
-#include "SystemReason.h"
-#include "TerminalChecksum.h"
-#include "TerminalJobView.h"
-#include "TerminalOutput.h"
+#include "app/AppInfo.h"
+#include "app/QuotedName.h"
+#include "app/TerminalChecksum.h"
+#include "app/TerminalJobView.h"
+#include "app/TerminalOutput.h"
+#include "base/PathParts.h"
+#include "base/SystemReason.h"
+#include "jobs/JoinWorker.h"
+#include "jobs/SplitWorker.h"
 
 #include <QHash>
 #include <QRegularExpression>

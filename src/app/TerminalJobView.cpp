@@ -1,8 +1,8 @@
-#include "TerminalJobView.h"
+#include "app/TerminalJobView.h"
 
-#include "LeftoverWords.h"
-#include "QuotedName.h"
-#include "TerminalOutput.h"
+#include "app/LeftoverWords.h"
+#include "app/QuotedName.h"
+#include "app/TerminalOutput.h"
 
 #include <unistd.h>
 

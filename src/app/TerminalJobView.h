@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JobView.h"
+#include "jobs/JobView.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "TerminalOutput.h"
+#include "app/TerminalOutput.h"
 
-#include "SystemReason.h"
+#include "base/SystemReason.h"
 
 #include <QByteArray>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LangKeys.h"
-#include "WindowJobView.h"
+#include "app/WindowJobView.h"
+#include "lang/LangKeys.h"
 #include "ui_TfrmMain.h"
 
 #include <QWidget>

@@ -1,9 +1,9 @@
-#include "WindowJobView.h"
+#include "app/WindowJobView.h"
 
-#include "LangText.h"
-#include "LeftoverWords.h"
-#include "MessageBox.h"
-#include "PathParts.h"
+#include "app/LeftoverWords.h"
+#include "app/MessageBox.h"
+#include "base/PathParts.h"
+#include "lang/LangText.h"
 
 #include <QFile>
 #include <QMetaObject>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "JobView.h"
-#include "LangKeys.h"
+#include "jobs/JobView.h"
+#include "lang/LangKeys.h"
 
 class QProgressBar;
 class QPushButton;

@@ -1,8 +1,8 @@
-#include "AppInfo.h"
-#include "ErrorBox.h"
-#include "TerminalCommand.h"
-#include "TfrmMain.h"
-#include "WindowFont.h"
+#include "app/AppInfo.h"
+#include "app/ErrorBox.h"
+#include "app/TerminalCommand.h"
+#include "app/TfrmMain.h"
+#include "app/WindowFont.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,8 +1,8 @@
-#include "ComputeFileMD5.h"
+#include "checksum/ComputeFileMD5.h"
 
-#include "AppClosing.h"
-#include "Md5Digest.h"
-#include "SystemReason.h"
+#include "base/SystemReason.h"
+#include "checksum/AppClosing.h"
+#include "checksum/Md5Digest.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Md5Digest.h"
+#include "checksum/Md5Digest.h"
 
 #include <QString>
 #include <optional>

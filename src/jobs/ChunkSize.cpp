@@ -1,4 +1,4 @@
-#include "ChunkSize.h"
+#include "jobs/ChunkSize.h"
 
 #include <QRegularExpression>
 

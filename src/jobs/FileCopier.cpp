@@ -1,4 +1,4 @@
-#include "FileCopier.h"
+#include "jobs/FileCopier.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "JobCommon.h"
-#include "LockedFile.h"
+#include "base/LockedFile.h"
+#include "jobs/JobCommon.h"
 
 #include <QString>
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "JobCommon.h"
+#include "jobs/JobCommon.h"
 
-#include "LockedFile.h"
+#include "base/LockedFile.h"
 
 #include <cmath>
 #include <ctime>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "JobOutcome.h"
-#include "JobView.h"
+#include "jobs/JobOutcome.h"
+#include "jobs/JobView.h"
 
 #include <QtGlobal>
 #include <atomic>

@@ -1,19 +1,9 @@
 #pragma once
 
+#include "base/FileFault.h"
+
 #include <QByteArray>
 #include <QString>
-
-// What a file operation of a job was doing when it failed; None for a failure of no file.
-// Replace: putting a complete new file in the place of an existing one.
-enum class FileStep { None, Open, Create, Read, Write, Close, Replace };
-
-// A failed file operation: which step, on which file, and why, in the system's words where the
-// system gave the reason. Each view words it in its own way.
-struct FileFault {
-    FileStep step = FileStep::None;
-    QByteArray path; // the system's bytes; empty when no file was involved
-    QString reason;
-};
 
 // Pieces of an earlier split that continue a split's numbering right after its last piece, so
 // that a join would take them in: the first and the last of that run. Empty when there are none.

@@ -1,9 +1,9 @@
-#include "JoinWorker.h"
+#include "jobs/JoinWorker.h"
 
-#include "JobCommon.h"
-#include "JoinedFile.h"
-#include "LockedFile.h"
-#include "PieceNames.h"
+#include "base/LockedFile.h"
+#include "jobs/JobCommon.h"
+#include "jobs/JoinedFile.h"
+#include "jobs/PieceNames.h"
 
 #include <QFile>
 #include <algorithm>

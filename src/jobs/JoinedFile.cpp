@@ -1,4 +1,4 @@
-#include "JoinedFile.h"
+#include "jobs/JoinedFile.h"
 
 #include <cerrno>
 #include <cstdio>

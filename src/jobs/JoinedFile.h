@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LockedFile.h"
+#include "base/LockedFile.h"
 
 #include <QByteArray>
 #include <optional>

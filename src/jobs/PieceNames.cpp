@@ -1,4 +1,4 @@
-#include "PieceNames.h"
+#include "jobs/PieceNames.h"
 
 #include <algorithm>
 #include <dirent.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PathParts.h"
+#include "base/PathParts.h"
 
 #include <QByteArray>
 #include <vector>

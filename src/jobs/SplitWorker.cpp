@@ -1,8 +1,8 @@
-#include "SplitWorker.h"
+#include "jobs/SplitWorker.h"
 
-#include "JobCommon.h"
-#include "LockedFile.h"
-#include "PieceNames.h"
+#include "base/LockedFile.h"
+#include "jobs/JobCommon.h"
+#include "jobs/PieceNames.h"
 
 #include <algorithm>
 #include <chrono>

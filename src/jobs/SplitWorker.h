@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FileCopier.h"
-#include "JobView.h"
+#include "jobs/FileCopier.h"
+#include "jobs/JobView.h"
 
 #include <QByteArray>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "IniReader.h"
+#include "lang/IniReader.h"
 
 #include <QFile>
 #include <QFileInfo>

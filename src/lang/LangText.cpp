@@ -1,6 +1,6 @@
-#include "LangText.h"
+#include "lang/LangText.h"
 
-#include "IniReader.h"
+#include "lang/IniReader.h"
 
 #include <exception>
 #include <mutex>

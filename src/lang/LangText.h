@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LangKeys.h"
+#include "lang/LangKeys.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "LanguageList.h"
+#include "lang/LanguageList.h"
 
-#include "PathParts.h"
+#include "base/PathParts.h"
 
 #include <QCoreApplication>
 #include <QDir>

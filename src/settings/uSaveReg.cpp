@@ -1,4 +1,4 @@
-#include "uSaveReg.h"
+#include "settings/uSaveReg.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "LanguageList.h"
-#include "MessageBox.h"
-#include "TfrmMain.h"
+#include "app/MessageBox.h"
+#include "app/TfrmMain.h"
+#include "lang/LanguageList.h"
 
 #include <QAccessible>
 #include <QtTest>

@@ -1,10 +1,10 @@
-#include "FileDialog.h"
-#include "JobCommon.h"
-#include "LangKeys.h"
-#include "MessageBox.h"
-#include "SplitWorker.h"
-#include "TestFiles.h"
-#include "TfrmMain.h"
+#include "app/FileDialog.h"
+#include "app/MessageBox.h"
+#include "app/TfrmMain.h"
+#include "jobs/JobCommon.h"
+#include "jobs/SplitWorker.h"
+#include "lang/LangKeys.h"
+#include "support/TestFiles.h"
 
 #include <QProcess>
 #include <QtTest>

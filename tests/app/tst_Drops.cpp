@@ -1,7 +1,7 @@
-#include "MessageBox.h"
-#include "SplitWorker.h"
-#include "TestFiles.h"
-#include "TfrmMain.h"
+#include "app/MessageBox.h"
+#include "app/TfrmMain.h"
+#include "jobs/SplitWorker.h"
+#include "support/TestFiles.h"
 
 #include <QMimeData>
 #include <QtTest>

@@ -1,7 +1,7 @@
-#include "LangKeys.h"
-#include "MessageBox.h"
-#include "TestFiles.h"
-#include "TfrmMain.h"
+#include "app/MessageBox.h"
+#include "app/TfrmMain.h"
+#include "lang/LangKeys.h"
+#include "support/TestFiles.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

@@ -1,11 +1,11 @@
-#include "FileDialog.h"
-#include "JoinWorker.h"
-#include "LangKeys.h"
-#include "LockedFile.h"
-#include "MessageBox.h"
-#include "SplitWorker.h"
-#include "TestFiles.h"
-#include "TfrmMain.h"
+#include "app/FileDialog.h"
+#include "app/MessageBox.h"
+#include "app/TfrmMain.h"
+#include "base/LockedFile.h"
+#include "jobs/JoinWorker.h"
+#include "jobs/SplitWorker.h"
+#include "lang/LangKeys.h"
+#include "support/TestFiles.h"
 
 #include <QtTest>
 

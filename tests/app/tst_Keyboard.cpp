@@ -1,8 +1,8 @@
-#include "FileDialog.h"
-#include "LangKeys.h"
-#include "MessageBox.h"
-#include "TestFiles.h"
-#include "TfrmMain.h"
+#include "app/FileDialog.h"
+#include "app/MessageBox.h"
+#include "app/TfrmMain.h"
+#include "lang/LangKeys.h"
+#include "support/TestFiles.h"
 
 #include <QDialog>
 #include <QtTest>

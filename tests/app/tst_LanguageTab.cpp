@@ -1,10 +1,10 @@
-#include "LangKeys.h"
-#include "LangText.h"
-#include "LanguageList.h"
-#include "MessageBox.h"
-#include "SplitWorker.h"
-#include "TestFiles.h"
-#include "TfrmMain.h"
+#include "app/MessageBox.h"
+#include "app/TfrmMain.h"
+#include "jobs/SplitWorker.h"
+#include "lang/LangKeys.h"
+#include "lang/LangText.h"
+#include "lang/LanguageList.h"
+#include "support/TestFiles.h"
 
 #include <QSettings>
 #include <QtTest>

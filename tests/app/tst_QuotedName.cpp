@@ -1,4 +1,4 @@
-#include "QuotedName.h"
+#include "app/QuotedName.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

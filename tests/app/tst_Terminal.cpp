@@ -1,5 +1,5 @@
-#include "FileCopier.h"
-#include "TestFiles.h"
+#include "jobs/FileCopier.h"
+#include "support/TestFiles.h"
 
 #include <QProcess>
 #include <QStorageInfo>

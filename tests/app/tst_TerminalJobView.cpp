@@ -1,4 +1,4 @@
-#include "TerminalJobView.h"
+#include "app/TerminalJobView.h"
 
 #include <QtTest>
 #include <chrono>

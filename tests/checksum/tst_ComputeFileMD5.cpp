@@ -1,7 +1,7 @@
-#include "AppClosing.h"
-#include "ComputeFileMD5.h"
-#include "Md5Digest.h"
-#include "TestFiles.h"
+#include "checksum/AppClosing.h"
+#include "checksum/ComputeFileMD5.h"
+#include "checksum/Md5Digest.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>

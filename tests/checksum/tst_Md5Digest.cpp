@@ -1,4 +1,4 @@
-#include "Md5Digest.h"
+#include "checksum/Md5Digest.h"
 
 #include <QtTest>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JobView.h"
+#include "jobs/JobView.h"
 
 #include <QFile>
 #include <QMutex>

@@ -1,5 +1,5 @@
-#include "ChunkSize.h"
-#include "JobCommon.h"
+#include "jobs/ChunkSize.h"
+#include "jobs/JobCommon.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
-#include "FileCopier.h"
-#include "JobCommon.h"
-#include "LockedFile.h"
-#include "TestFiles.h"
+#include "base/LockedFile.h"
+#include "jobs/FileCopier.h"
+#include "jobs/JobCommon.h"
+#include "support/TestFiles.h"
 
 #include <QScopeGuard>
 #include <QtTest>

@@ -1,10 +1,10 @@
-#include "JobCommon.h"
-#include "JoinWorker.h"
-#include "LockedFile.h"
-#include "PieceNames.h"
-#include "RecordingView.h"
-#include "SplitWorker.h"
-#include "TestFiles.h"
+#include "base/LockedFile.h"
+#include "jobs/JobCommon.h"
+#include "jobs/JoinWorker.h"
+#include "jobs/PieceNames.h"
+#include "jobs/RecordingView.h"
+#include "jobs/SplitWorker.h"
+#include "support/TestFiles.h"
 
 #include <QScopeGuard>
 #include <QSemaphore>

@@ -1,5 +1,5 @@
-#include "PieceNames.h"
-#include "TestFiles.h"
+#include "jobs/PieceNames.h"
+#include "support/TestFiles.h"
 
 #include <QtTest>
 

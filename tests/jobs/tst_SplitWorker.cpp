@@ -1,9 +1,9 @@
-#include "JobCommon.h"
-#include "LockedFile.h"
-#include "PieceNames.h"
-#include "RecordingView.h"
-#include "SplitWorker.h"
-#include "TestFiles.h"
+#include "base/LockedFile.h"
+#include "jobs/JobCommon.h"
+#include "jobs/PieceNames.h"
+#include "jobs/RecordingView.h"
+#include "jobs/SplitWorker.h"
+#include "support/TestFiles.h"
 
 #include <QScopeGuard>
 #include <QtTest>

@@ -1,5 +1,5 @@
-#include "IniReader.h"
-#include "TestFiles.h"
+#include "lang/IniReader.h"
+#include "support/TestFiles.h"
 
 #include <QStringEncoder>
 #include <QtTest>

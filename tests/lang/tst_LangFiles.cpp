@@ -1,7 +1,7 @@
-#include "IniReader.h"
-#include "LangKeys.h"
-#include "LanguageList.h"
-#include "TestFiles.h"
+#include "lang/IniReader.h"
+#include "lang/LangKeys.h"
+#include "lang/LanguageList.h"
+#include "support/TestFiles.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "IniReader.h"
-#include "LangText.h"
-#include "TestFiles.h"
+#include "lang/IniReader.h"
+#include "lang/LangText.h"
+#include "support/TestFiles.h"
 
 #include <QtTest>
 #include <atomic>

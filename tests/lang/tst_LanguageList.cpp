@@ -1,6 +1,6 @@
-#include "LangText.h"
-#include "LanguageList.h"
-#include "TestFiles.h"
+#include "lang/LangText.h"
+#include "lang/LanguageList.h"
+#include "support/TestFiles.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 // Reads one value as a later start of the program would: prints "exists" or "absent" on the first
 // line and the value's text after it, or the error on the first line.
-#include "uSaveReg.h"
+#include "settings/uSaveReg.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,5 +1,5 @@
-#include "TestFiles.h"
-#include "uSaveReg.h"
+#include "settings/uSaveReg.h"
+#include "support/TestFiles.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -145,7 +145,8 @@ private slots:
         TestFiles::Write(StoreFolder(), "a file where the store's folder belongs");
         RegSaveString("Lang", "Deutsch");
         QVERIFY(!RegValueExists("Lang"));
-        QCOMPARE(TestFiles::Read(StoreFolder()), QByteArray("a file where the store's folder belongs"));
+        QCOMPARE(TestFiles::Read(StoreFolder()),
+                 QByteArray("a file where the store's folder belongs"));
     }
 
     void saveDoesNothingOnAReadOnlyStore() {

@@ -1,6 +1,6 @@
-#include "LockedFile.h"
+#include "base/LockedFile.h"
 
-#include "PathParts.h"
+#include "base/PathParts.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -29,10 +29,6 @@ bool IsWriteFault(int error) {
 }
 
 } // namespace
-
-FileIoError::FileIoError(FileFault fault)
-    : std::runtime_error((fault.path + ": " + fault.reason.toLocal8Bit()).toStdString())
-    , fault(std::move(fault)) {}
 
 std::optional<FileIdentity> IdentityOf(const QByteArray& path) {
     struct stat info {};

@@ -1,24 +1,13 @@
 #pragma once
 
-#include "JobOutcome.h"
-#include "SystemReason.h"
+#include "base/FileFault.h"
+#include "base/SystemReason.h"
 
 #include <QByteArray>
 #include <QString>
 #include <optional>
-#include <stdexcept>
 #include <sys/stat.h>
 #include <utility>
-
-// Raised when an open, a read, a write or a close of a job's file fails.
-class FileIoError : public std::runtime_error {
-public:
-    explicit FileIoError(FileFault fault);
-    const FileFault& Fault() const { return fault; }
-
-private:
-    FileFault fault;
-};
 
 // Which file a path leads to: two paths with equal identities name one file, whatever their text.
 struct FileIdentity {

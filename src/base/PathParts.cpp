@@ -1,4 +1,4 @@
-#include "PathParts.h"
+#include "base/PathParts.h"
 
 namespace {
 
