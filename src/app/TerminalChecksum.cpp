@@ -2,6 +2,7 @@
 
 #include "app/ChecksumLines.h"
 #include "app/QuotedName.h"
+#include "app/TerminalJobView.h"
 #include "app/TerminalOutput.h"
 #include "base/SystemReason.h"
 #include "checksum/ComputeFileMD5.h"
@@ -100,7 +101,7 @@ private:
         const FileDigest result = DigestOf(entry.name);
         QByteArray verdict;
         if (!result.digest) {
-            ComplainAbout(entry.name, result.reason);
+            ComplainAbout(entry.name, ReasonInEnglish(result.fault));
             ++counts.unread;
             verdict = "FAILED open or read";
         } else if (DigestToHex(*result.digest)
@@ -129,7 +130,7 @@ int PrintChecksums(QList<QByteArray> inputs) {
     for (const QByteArray& input : inputs) {
         const FileDigest result = DigestOf(input);
         if (!result.digest) {
-            ComplainAbout(input, result.reason);
+            ComplainAbout(input, ReasonInEnglish(result.fault));
             status = 1;
             continue;
         }

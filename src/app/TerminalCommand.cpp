@@ -165,14 +165,13 @@ qint64 PieceSize(const QByteArray& text) {
     return value * unit;
 }
 
-// Why `path` is not an existing folder (or, with `folder` false, an existing file); empty when it
-// is one.
-QString WhyNotThere(const QByteArray& path, bool folder) {
+// Why `path` is not an existing folder; empty when it is one.
+QString WhyNoFolder(const QByteArray& path) {
     struct stat info {};
     if (::stat(path.constData(), &info) != 0)
         return SystemReason(errno);
-    if (S_ISDIR(info.st_mode) != folder)
-        return SystemReason(folder ? ENOTDIR : EISDIR);
+    if (!S_ISDIR(info.st_mode))
+        return SystemReason(ENOTDIR);
     return {};
 }
 
@@ -182,7 +181,7 @@ std::optional<QByteArray> Destination(const Arguments& arguments, const QByteArr
     QByteArray folder = arguments.given.value("destination", FolderPart(file));
     if (folder.isEmpty())
         return folder; // the current folder
-    if (const QString why = WhyNotThere(folder, true); !why.isEmpty()) {
+    if (const QString why = WhyNoFolder(folder); !why.isEmpty()) {
         Complain("cannot use folder " + QuotedName(folder) + ": " + why.toLocal8Bit());
         return std::nullopt;
     }
@@ -232,10 +231,6 @@ int Split(const Arguments& arguments) {
 int Join(const Arguments& arguments) {
     const QByteArray piece = OnlyOperand(arguments, "piece");
     RefuseEmptyFolder(arguments);
-    if (const QString why = WhyNotThere(piece, false); !why.isEmpty()) {
-        Complain("cannot open " + QuotedName(piece) + ": " + why.toLocal8Bit());
-        return Failure;
-    }
     const std::optional<QByteArray> folder = Destination(arguments, piece);
     if (!folder)
         return Failure;

@@ -3,7 +3,10 @@
 #include "app/LeftoverWords.h"
 #include "app/QuotedName.h"
 #include "app/TerminalOutput.h"
+#include "base/PathParts.h"
+#include "lang/ReasonWords.h"
 
+#include <QFile>
 #include <unistd.h>
 
 namespace {
@@ -59,12 +62,18 @@ QString Printable(QString reason) {
 
 } // namespace
 
+QString ReasonInEnglish(const FileFault& fault) {
+    return Printable(ReasonWords(
+        fault, [](const LangKey::Text& key) { return QString::fromUtf8(key.builtIn); },
+        [](const QByteArray& path) { return QFile::decodeName(FileNamePart(path)); }));
+}
+
 QString FaultWords(const FileFault& fault) {
+    const QString reason = ReasonInEnglish(fault);
     if (fault.step == FileStep::None || fault.path.isEmpty())
-        return Printable(fault.reason);
+        return reason;
     return QStringLiteral("cannot %1 %2: %3")
-        .arg(StepWords(fault.step), QString::fromLocal8Bit(QuotedName(fault.path)),
-             Printable(fault.reason));
+        .arg(StepWords(fault.step), QString::fromLocal8Bit(QuotedName(fault.path)), reason);
 }
 
 TerminalJobView::TerminalJobView(std::FILE* errors, QByteArray subject, bool verbose, Clock clock)
@@ -139,7 +148,7 @@ void TerminalJobView::ShowOutcome(const JobOutcome& outcome) {
         words = QStringLiteral("cannot split %1: it is not larger than one piece")
                     .arg(QString::fromLocal8Bit(QuotedName(subject)));
         break;
-    case JobOutcome::End::NothingToDo:
+    case JobOutcome::End::PieceUnopened:
     case JobOutcome::End::SourceUnopened:
     case JobOutcome::End::Failed:
         words = FaultWords(outcome.fault);

@@ -7,6 +7,10 @@
 #include <functional>
 #include <optional>
 
+// The terminal's words for why a file operation failed: the system's, or the program's own in
+// English, with no control character of a file name in them.
+QString ReasonInEnglish(const FileFault& fault);
+
 // The terminal's words for a failed step, as Linux tools put it:
 // "cannot write '/srv/x.bin.003': No space left on device".
 QString FaultWords(const FileFault& fault);

@@ -393,7 +393,7 @@ QString TfrmMain::RunChecksumWorker(const QString& file) {
                 run->wait->quit();
         });
     };
-    if (!StartWorkerThread(ChecksumWorker))
+    if (StartWorkerThread(ChecksumWorker) != 0)
         return {};
     if (!AppClosing)
         wait.exec();

@@ -4,6 +4,7 @@
 #include "app/MessageBox.h"
 #include "base/PathParts.h"
 #include "lang/LangText.h"
+#include "lang/ReasonWords.h"
 
 #include <QFile>
 #include <QMetaObject>
@@ -17,9 +18,12 @@ const JobTexts JoinTexts{LangKey::CMD_JOIN, LangKey::MSG_JOIN_SUCCESS, LangKey::
 namespace {
 
 QString WithFault(const LangKey::Text& text, const FileFault& fault) {
+    const QString reason = ReasonWords(
+        fault, [](const LangKey::Text& key) { return GetLangText(key); },
+        [](const QByteArray& path) { return QFile::decodeName(FileNamePart(path)); });
     const QString line = fault.path.isEmpty()
-                             ? fault.reason
-                             : QFile::decodeName(fault.path) + QStringLiteral(": ") + fault.reason;
+                             ? reason
+                             : QFile::decodeName(fault.path) + QStringLiteral(": ") + reason;
     return GetLangText(text) + QLatin1Char('\n') + line;
 }
 
@@ -41,7 +45,7 @@ QString OutcomeMessage(const JobOutcome& outcome, const JobTexts& texts) {
     case JobOutcome::End::Failed:
         return WithFault(texts.error, outcome.fault);
     case JobOutcome::End::Cancelled:
-    case JobOutcome::End::NothingToDo:
+    case JobOutcome::End::PieceUnopened:
         break;
     }
     return {};

@@ -1,5 +1,5 @@
 #include "base/FileFault.h"
 
 FileIoError::FileIoError(FileFault fault)
-    : std::runtime_error((fault.path + ": " + fault.reason.toLocal8Bit()).toStdString())
+    : std::runtime_error(fault.path.toStdString())
     , fault(std::move(fault)) {}

@@ -1,19 +1,48 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
 #include <stdexcept>
 
-// What a file operation of a job was doing when it failed; None for a failure of no file.
+// What a file operation was doing when it failed; None for a failure of no file.
 // Replace: putting a complete new file in the place of an existing one.
 enum class FileStep { None, Open, Create, Read, Write, Close, Replace };
 
-// A failed file operation: which step, on which file, and why, in the system's words where the
-// system gave the reason. Each view words it in its own way.
+// Why a file operation failed. SystemError: the system's error number says it; the others are
+// the program's own reasons, where the system has no words for what went wrong.
+enum class FaultReason {
+    SystemError,
+    NotARegularFile, // a FIFO, a socket or another file that holds no file's bytes
+    InUseElsewhere,  // another program, or another of our jobs, holds the file's lock
+    LinkToNothing,   // a symbolic link whose target does not exist
+    PieceMissing,    // a piece of the set is missing while a later one, `other`, is there
+    ReadByTheJoin,   // the joined file would be one of the pieces that the join reads
+    SourceShrank,    // the file being split shrank meanwhile
+    PieceEndedEarly, // a piece held fewer bytes than it was measured to hold
+    PieceChanged,    // a piece changed between the measuring of the set and its copy
+    FileShrank,      // the file whose checksum was being made shrank meanwhile
+    DigestFailed,    // the MD5 library failed
+    Stopped,         // the program is closing and stopped the work
+    NoWorkerThread,  // no thread could be started for the job; `error` says why
+    Unexpected,      // a failure that the program did not foresee
+};
+
+// A failed file operation, as facts: which step, on which file, and why. Each view words it in
+// its own way.
 struct FileFault {
     FileStep step = FileStep::None;
     QByteArray path; // the system's bytes; empty when no file was involved
-    QString reason;
+    FaultReason reason = FaultReason::SystemError;
+    int error = 0;    // the system's error number, where it gave one
+    QByteArray other; // a second file that the reason names
+
+    static FileFault System(FileStep step, QByteArray path, int error) {
+        return {step, std::move(path), FaultReason::SystemError, error, {}};
+    }
+    static FileFault Own(FileStep step, QByteArray path, FaultReason reason,
+                         QByteArray other = {}) {
+        return {step, std::move(path), reason, 0, std::move(other)};
+    }
+    bool operator==(const FileFault&) const = default;
 };
 
 // Raised when an open, a read, a write or a close of a job's file fails.

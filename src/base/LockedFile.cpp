@@ -48,7 +48,8 @@ std::optional<LockedFile> LockedFile::Open(const QByteArray& path, int flags, Fi
         const int error = path.isEmpty() ? ENOENT : errno;
         if (error == ENOENT && missingIsFine)
             return std::nullopt;
-        throw FileIoError({step, path, error == ENXIO ? NotARegularFile : SystemReason(error)});
+        throw FileIoError(error == ENXIO ? FileFault::Own(step, path, FaultReason::NotARegularFile)
+                                         : FileFault::System(step, path, error));
     }
     LockedFile file(fd, path);
     const struct stat info = file.Status(step);
@@ -56,7 +57,7 @@ std::optional<LockedFile> LockedFile::Open(const QByteArray& path, int flags, Fi
         file.Fail(step, EISDIR);
     // A FIFO or a socket would hang the job or feed it something other than a file's bytes.
     if (!S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode))
-        throw FileIoError({step, path, NotARegularFile});
+        throw FileIoError(FileFault::Own(step, path, FaultReason::NotARegularFile));
     if (::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         file.Fail(step, errno);
     file.Lock(step);
@@ -71,7 +72,7 @@ void LockedFile::Lock(FileStep step) const {
     // A filesystem that refuses the lock itself (NFS's emulation of it on a file opened for
     // reading, some FUSE mounts) does not stop the job; only a lock held by another does.
     if (locked != 0 && errno == EWOULDBLOCK)
-        throw FileIoError({step, path, InUseElsewhere});
+        throw FileIoError(FileFault::Own(step, path, FaultReason::InUseElsewhere));
 }
 
 LockedFile LockedFile::OpenForReading(const QByteArray& path) {
@@ -82,7 +83,7 @@ std::optional<LockedFile> LockedFile::OpenIfExists(const QByteArray& path) {
     auto file = Open(path, O_RDONLY, FileStep::Open, true);
     struct stat info {};
     if (!file && ::lstat(path.constData(), &info) == 0)
-        throw FileIoError({FileStep::Open, path, LinkToNothing});
+        throw FileIoError(FileFault::Own(FileStep::Open, path, FaultReason::LinkToNothing));
     return file;
 }
 
@@ -104,7 +105,7 @@ LockedFile::CreateHiddenBeside(const QByteArray& path, const QByteArray& shownAs
     if (fd < 0 && (errno == EACCES || errno == EPERM))
         return std::nullopt;
     if (fd < 0)
-        throw FileIoError({FileStep::Create, shownAs, SystemReason(errno)});
+        throw FileIoError(FileFault::System(FileStep::Create, shownAs, errno));
     std::pair<LockedFile, QByteArray> made{LockedFile(fd, shownAs), hidden};
     made.first.Lock(FileStep::Create);
     return made;
@@ -130,7 +131,7 @@ LockedFile::~LockedFile() {
 }
 
 void LockedFile::Fail(FileStep step, int error) const {
-    throw FileIoError({step, path, SystemReason(error)});
+    throw FileIoError(FileFault::System(step, path, error));
 }
 
 struct stat LockedFile::Status(FileStep step) const {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "base/FileFault.h"
-#include "base/SystemReason.h"
 
 #include <QByteArray>
 #include <QString>

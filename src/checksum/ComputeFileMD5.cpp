@@ -1,6 +1,5 @@
 #include "checksum/ComputeFileMD5.h"
 
-#include "base/SystemReason.h"
 #include "checksum/AppClosing.h"
 #include "checksum/Md5Digest.h"
 
@@ -17,8 +16,6 @@ namespace {
 constexpr qint64 ViewSize = 1024 * 1024;
 
 thread_local ViewReadHook viewReadHook = nullptr;
-
-const char* const DigestFailed = "the MD5 digest failed";
 
 class FileDescriptor {
 public:
@@ -52,13 +49,16 @@ bool ReadView(int fd, char* view, qint64 length, qint64 offset) {
     return true;
 }
 
-FileDigest Failure(const QString& reason) {
-    return {std::nullopt, 0, reason};
+FileDigest Failure(FileStep step, int error) {
+    return {std::nullopt, 0, FileFault::System(step, {}, error)};
+}
+FileDigest Failure(FileStep step, FaultReason reason) {
+    return {std::nullopt, 0, FileFault::Own(step, {}, reason)};
 }
 
 FileDigest Digested(Md5Digest& digest, qint64 size) {
     const std::optional<Md5Digest::Bytes> bytes = digest.Final();
-    return bytes ? FileDigest{bytes, size, {}} : Failure(DigestFailed);
+    return bytes ? FileDigest{bytes, size, {}} : Failure(FileStep::Read, FaultReason::DigestFailed);
 }
 
 // Reads a pipe or a device from where it stands to its end.
@@ -67,16 +67,16 @@ FileDigest DigestStream(int fd, Md5Digest& digest) {
     qint64 size = 0;
     for (;;) {
         if (AppClosing.load() != 0)
-            return Failure(QStringLiteral("the program is closing"));
+            return Failure(FileStep::Read, FaultReason::Stopped);
         const ssize_t got = ::read(fd, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return Failure(SystemReason(errno));
+            return Failure(FileStep::Read, errno);
         if (got == 0)
             return Digested(digest, size);
         if (!digest.Update(buffer.data(), size_t(got)))
-            return Failure(DigestFailed);
+            return Failure(FileStep::Read, FaultReason::DigestFailed);
         size += got;
     }
 }
@@ -85,18 +85,18 @@ FileDigest DigestOpenFile(int fd, Streams streams) {
     // Split and join hold LOCK_EX on their files; a file they are writing is not worth a digest.
     // A filesystem that refuses locks altogether does not stop the digest.
     if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-        return Failure(InUseElsewhere);
+        return Failure(FileStep::Open, FaultReason::InUseElsewhere);
     struct stat status;
     if (::fstat(fd, &status) != 0)
-        return Failure(SystemReason(errno));
+        return Failure(FileStep::Open, errno);
     if (S_ISDIR(status.st_mode))
-        return Failure(SystemReason(EISDIR));
+        return Failure(FileStep::Open, EISDIR);
     if (!S_ISREG(status.st_mode) && streams == Streams::Refused)
-        return Failure(NotARegularFile);
+        return Failure(FileStep::Open, FaultReason::NotARegularFile);
 
     Md5Digest digest;
     if (!digest.Init())
-        return Failure(DigestFailed);
+        return Failure(FileStep::Read, FaultReason::DigestFailed);
     if (!S_ISREG(status.st_mode))
         return DigestStream(fd, digest);
     const qint64 size = status.st_size;
@@ -105,45 +105,52 @@ FileDigest DigestOpenFile(int fd, Streams streams) {
     std::vector<char> view(size_t(std::clamp<qint64>(size, 1, ViewSize)));
     for (qint64 offset = 0; offset < size; offset += ViewSize) {
         if (AppClosing.load() != 0)
-            return Failure(QStringLiteral("the program is closing"));
+            return Failure(FileStep::Read, FaultReason::Stopped);
         const qint64 length = std::min(ViewSize, size - offset);
         if (viewReadHook != nullptr)
             viewReadHook(offset);
         if (!ReadView(fd, view.data(), length, offset))
-            return Failure(errno != 0 ? SystemReason(errno)
-                                      : QStringLiteral("the file shrank while it was being read"));
+            return errno != 0 ? Failure(FileStep::Read, errno)
+                              : Failure(FileStep::Read, FaultReason::FileShrank);
         if (!digest.Update(view.data(), size_t(length)))
-            return Failure(DigestFailed);
+            return Failure(FileStep::Read, FaultReason::DigestFailed);
     }
     return Digested(digest, size);
 }
 
-} // namespace
-
-FileDigest DigestWholeFile(const QByteArray& path, Streams streams) {
+FileDigest DigestPath(const QByteArray& path, Streams streams) {
     if (AppClosing.load() != 0)
-        return Failure(QStringLiteral("the program is closing"));
+        return Failure(FileStep::Open, FaultReason::Stopped);
     try {
         // Where streams are refused, O_NONBLOCK keeps a FIFO from hanging the open; only regular
         // files then get past fstat. Where they are read, the open waits for a FIFO's writer.
         const int nonBlocking = streams == Streams::Refused ? O_NONBLOCK : 0;
         const FileDescriptor file(::open(path.constData(), O_RDONLY | O_CLOEXEC | nonBlocking));
         if (file.Get() < 0)
-            return Failure(SystemReason(errno));
+            return Failure(FileStep::Open, errno);
         return DigestOpenFile(file.Get(), streams);
-    } catch (const std::exception& error) {
-        return Failure(QString::fromLocal8Bit(error.what()));
+    } catch (const std::bad_alloc&) {
+        return Failure(FileStep::Read, ENOMEM);
     }
+}
+
+} // namespace
+
+FileDigest DigestWholeFile(const QByteArray& path, Streams streams) {
+    FileDigest digest = DigestPath(path, streams);
+    if (!digest.digest)
+        digest.fault.path = path;
+    return digest;
 }
 
 FileDigest DigestStandardInput() {
     try {
         Md5Digest digest;
         if (!digest.Init())
-            return Failure(DigestFailed);
+            return Failure(FileStep::Read, FaultReason::DigestFailed);
         return DigestStream(STDIN_FILENO, digest);
-    } catch (const std::exception& error) {
-        return Failure(QString::fromLocal8Bit(error.what()));
+    } catch (const std::bad_alloc&) {
+        return Failure(FileStep::Read, ENOMEM);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/FileFault.h"
 #include "checksum/Md5Digest.h"
 
 #include <QString>
@@ -8,7 +9,7 @@
 struct FileDigest {
     std::optional<Md5Digest::Bytes> digest;
     qint64 size = 0;
-    QString reason; // when there is no digest
+    FileFault fault; // why there is no digest
 };
 
 // Whether a pipe or a device is read to its end like md5sum does, or refused as not a file.

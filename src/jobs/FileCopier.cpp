@@ -14,7 +14,7 @@ qint64 FileCopier::CopyThroughBuffer(const CopySpan& span, qint64 copied) {
     return got;
 }
 
-qint64 FileCopier::Copy(const CopySpan& span, const QString& endedEarly,
+qint64 FileCopier::Copy(const CopySpan& span, FaultReason endedEarly,
                         const std::function<void(qint64 copied)>& progress) {
     bool inKernel = method == CopyMethod::Kernel;
     qint64 copied = 0;
@@ -29,7 +29,7 @@ qint64 FileCopier::Copy(const CopySpan& span, const QString& endedEarly,
         if (!moved)
             moved = CopyThroughBuffer(span, copied);
         if (*moved == 0)
-            throw FileIoError({FileStep::Read, span.from.Path(), endedEarly});
+            throw FileIoError(FileFault::Own(FileStep::Read, span.from.Path(), endedEarly));
         copied += *moved;
         if (clock.Due())
             progress(copied);

@@ -3,7 +3,6 @@
 #include "base/LockedFile.h"
 #include "jobs/JobCommon.h"
 
-#include <QString>
 #include <atomic>
 #include <functional>
 #include <vector>
@@ -42,7 +41,7 @@ public:
     // Copies the span and returns the bytes copied: all of them, or fewer after a cancel.
     // `progress` gets the bytes of this span done so far whenever a report is due. When `from`
     // ends early, throws a read fault of `from` with the reason `endedEarly`.
-    qint64 Copy(const CopySpan& span, const QString& endedEarly,
+    qint64 Copy(const CopySpan& span, FaultReason endedEarly,
                 const std::function<void(qint64 copied)>& progress);
 
 private:

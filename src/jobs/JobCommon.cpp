@@ -1,7 +1,8 @@
 #include "jobs/JobCommon.h"
 
-#include "base/LockedFile.h"
+#include "base/FileFault.h"
 
+#include <cerrno>
 #include <cmath>
 #include <ctime>
 #include <system_error>
@@ -27,14 +28,14 @@ void SetProgressIntervalForTesting(qint64 nanoseconds) {
     progressInterval = nanoseconds;
 }
 
-bool StartWorkerThread(std::function<void()> body) {
+int StartWorkerThread(std::function<void()> body) {
     if (threadStarter)
         return threadStarter(body);
     try {
         std::thread(std::move(body)).detach();
-        return true;
-    } catch (const std::system_error&) {
-        return false;
+        return 0;
+    } catch (const std::system_error& error) {
+        return error.code().value();
     }
 }
 
@@ -49,9 +50,11 @@ void RunJob(const JobKind& kind, JobView& view, const std::function<JobOutcome()
         outcome = job();
     } catch (const FileIoError& error) {
         outcome = {JobOutcome::End::Failed, error.Fault()};
-    } catch (const std::exception& error) {
+    } catch (const std::bad_alloc&) {
+        outcome = {JobOutcome::End::Failed, FileFault::System(FileStep::None, {}, ENOMEM)};
+    } catch (const std::exception&) {
         outcome = {JobOutcome::End::Failed,
-                   {FileStep::None, {}, QString::fromLocal8Bit(error.what())}};
+                   FileFault::Own(FileStep::None, {}, FaultReason::Unexpected)};
     }
     view.ShowOutcome(outcome);
     if (kind.cancel)
@@ -61,11 +64,13 @@ void RunJob(const JobKind& kind, JobView& view, const std::function<JobOutcome()
 
 bool StartJob(const JobKind& kind, JobView& view, std::function<void()> worker) {
     kind.running = true;
-    if (StartWorkerThread(std::move(worker)))
+    const int error = StartWorkerThread(std::move(worker));
+    if (error == 0)
         return true;
     kind.running = false;
-    const QString why = QStringLiteral("cannot start a worker thread: ") + SystemReason(EAGAIN);
-    view.ShowOutcome({JobOutcome::End::Failed, {FileStep::None, {}, why}});
+    FileFault fault = FileFault::Own(FileStep::None, {}, FaultReason::NoWorkerThread);
+    fault.error = error;
+    view.ShowOutcome({JobOutcome::End::Failed, fault});
     return false;
 }
 

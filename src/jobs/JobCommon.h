@@ -41,9 +41,11 @@ void RunJob(const JobKind& kind, JobView& view, const std::function<JobOutcome()
 // failed outcome and returns false.
 bool StartJob(const JobKind& kind, JobView& view, std::function<void()> worker);
 
-// Runs `body` on a detached thread of its own. False when no thread could be started.
-bool StartWorkerThread(std::function<void()> body);
+// Runs `body` on a detached thread of its own. Returns 0 when it started, otherwise the system's
+// error number.
+int StartWorkerThread(std::function<void()> body);
 
-// For tests: replaces how a worker thread is started; an empty starter restores it.
-using ThreadStarter = std::function<bool(std::function<void()>&)>;
+// For tests: replaces how a worker thread is started (0 for started, or an error number as
+// StartWorkerThread returns); an empty starter restores it.
+using ThreadStarter = std::function<int(std::function<void()>&)>;
 void SetThreadStarter(ThreadStarter starter);

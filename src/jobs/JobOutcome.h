@@ -18,8 +18,8 @@ struct JobOutcome {
     enum class End {
         Done,
         Cancelled,
-        // The chosen file vanished before the job began; nothing was written.
-        NothingToDo,
+        // The piece chosen to join is not there, or no file; nothing was written.
+        PieceUnopened,
         // The file to split is not larger than one piece; nothing was written.
         TooSmallToSplit,
         // The file to split could not be opened; nothing was written.
@@ -34,6 +34,6 @@ struct JobOutcome {
         , leftovers(std::move(leftovers)) {}
 
     End end;
-    FileFault fault;          // for SourceUnopened and Failed
+    FileFault fault;          // for SourceUnopened, PieceUnopened and Failed
     LeftoverPieces leftovers; // for a split that is Done
 };

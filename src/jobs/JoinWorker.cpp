@@ -14,9 +14,16 @@
 
 namespace {
 
-bool IsRegularFile(const QByteArray& path) {
+// Why the chosen piece is no file to join; nothing when it is a regular file.
+std::optional<FileFault> WhyNotAPiece(const QByteArray& path) {
     struct stat info {};
-    return ::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
+    if (::stat(path.constData(), &info) != 0)
+        return FileFault::System(FileStep::Open, path, path.isEmpty() ? ENOENT : errno);
+    if (S_ISDIR(info.st_mode))
+        return FileFault::System(FileStep::Open, path, EISDIR);
+    if (!S_ISREG(info.st_mode))
+        return FileFault::Own(FileStep::Open, path, FaultReason::NotARegularFile);
+    return std::nullopt;
 }
 
 // Writing the joined file must never empty a file that the join reads: the chosen piece, or any
@@ -53,11 +60,10 @@ void RefuseAGap(const QByteArray& prefix, qint64 missing) {
     const std::vector<qint64> numbers = ExistingPieceNumbers(prefix);
     const auto later = std::upper_bound(numbers.begin(), numbers.end(), missing);
     if (later != numbers.end())
-        throw FileIoError({FileStep::Open, PieceName(prefix, missing),
-                           QStringLiteral("missing, while %1 is there")
-                               .arg(QFile::decodeName(FileNamePart(PieceName(prefix, *later))))});
+        throw FileIoError(FileFault::Own(FileStep::Open, PieceName(prefix, missing),
+                                         FaultReason::PieceMissing, PieceName(prefix, *later)));
     if (missing == 1)
-        throw FileIoError({FileStep::Open, PieceName(prefix, 1), SystemReason(ENOENT)});
+        throw FileIoError(FileFault::System(FileStep::Open, PieceName(prefix, 1), ENOENT));
 }
 
 // A set whose pieces hold no bytes is complete as soon as it is joined.
@@ -66,9 +72,8 @@ int JoinedPercent(qint64 done, qint64 total) {
 }
 
 JobOutcome JoinPieces(const TJoinJob& job, JobView& view) {
-    if (!IsRegularFile(job.PiecePath))
-        return {JobOutcome::End::NothingToDo,
-                {FileStep::Open, job.PiecePath, SystemReason(ENOENT)}};
+    if (const auto fault = WhyNotAPiece(job.PiecePath))
+        return {JobOutcome::End::PieceUnopened, *fault};
     const QByteArray prefix = PiecePrefix(job.PiecePath);
     const QByteArray target = JoinedFileName(job.DestFolder, job.PiecePath);
 
@@ -80,8 +85,7 @@ JobOutcome JoinPieces(const TJoinJob& job, JobView& view) {
     const qint64 pieceCount = qint64(sizes.size());
     RefuseAGap(prefix, pieceCount + 1);
     if (TargetIsReadByTheJoin(target, job, prefix, pieceCount))
-        throw FileIoError(
-            {FileStep::Create, target, QStringLiteral("it is one of the pieces being joined")});
+        throw FileIoError(FileFault::Own(FileStep::Create, target, FaultReason::ReadByTheJoin));
     view.ShowFileWritten(target);
     JoinedFile joined(target);
     const qint64 total = std::accumulate(sizes.begin(), sizes.end(), qint64(0));
@@ -90,16 +94,16 @@ JobOutcome JoinPieces(const TJoinJob& job, JobView& view) {
     // size in between would make the joined file differ from what the progress and the success
     // message vouch for.
     FileCopier copier(job.Method, CancelJoin);
-    const QString endedEarly = QStringLiteral("the piece ended before its size");
     qint64 done = 0;
     for (qint64 k = 1; k <= pieceCount && !CancelJoin; ++k) {
         const qint64 size = sizes[k - 1];
         LockedFile piece = LockedFile::OpenForReading(PieceName(prefix, k));
         if (piece.Size() != size)
-            throw FileIoError({FileStep::Read, piece.Path(),
-                               QStringLiteral("the piece changed while the set was being joined")});
-        const qint64 copied =
-            copier.Copy({piece, 0, joined.Output(), done, size}, endedEarly, [&](qint64 copied) {
+            throw FileIoError(
+                FileFault::Own(FileStep::Read, piece.Path(), FaultReason::PieceChanged));
+        const qint64 copied = copier.Copy(
+            {piece, 0, joined.Output(), done, size}, FaultReason::PieceEndedEarly,
+            [&](qint64 copied) {
                 view.ShowBytes({JoinedPercent(done + copied, total), done + copied, total});
             });
         done += copied;

@@ -59,6 +59,6 @@ void JoinedFile::Finish() {
     output.Sync();
     output.Close();
     if (::rename(replacement->hiddenPath.constData(), replacement->finalPath.constData()) != 0)
-        throw FileIoError({FileStep::Replace, output.Path(), SystemReason(errno)});
+        throw FileIoError(FileFault::System(FileStep::Replace, output.Path(), errno));
     replacement.reset();
 }

@@ -56,7 +56,6 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobView& view) {
         return {JobOutcome::End::TooSmallToSplit};
 
     FileCopier copier(job.Method, CancelSplit);
-    const QString shrank = QStringLiteral("the file shrank while it was being split");
     qint64 done = 0;
     for (qint64 n = 1; done < size && !CancelSplit; ++n) {
         auto piece = CreatePiece(PieceFileName(job.DestFolder, job.SourceFile, n), view);
@@ -64,8 +63,8 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobView& view) {
             break;
         // The pieces cover the size measured at the start, even when the source grows meanwhile.
         const qint64 length = std::min(job.ChunkSize, size - done);
-        const qint64 written =
-            copier.Copy({*source, done, *piece, 0, length}, shrank, [&](qint64 copied) {
+        const qint64 written = copier.Copy(
+            {*source, done, *piece, 0, length}, FaultReason::SourceShrank, [&](qint64 copied) {
                 view.ShowBytes({ProgressPercent(done + copied, size), done + copied, size});
             });
         done += written;

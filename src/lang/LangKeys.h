@@ -60,6 +60,32 @@ inline constexpr Text MSG_SELECT_FOLDER{"MSG_SELECT_FOLDER", "Select a folder...
 inline constexpr Text MSG_SELECT_FILE{"MSG_SELECT_FILE", "Select a file..."};
 inline constexpr Text MSG_ALL_FILES{"MSG_ALL_FILES", "All files"};
 
+// Why a file could not be used, where the system has no words for it: beneath the error messages
+// of the window and in the terminal's. %1 of MSG_REASON_PIECE_MISSING names the piece after the
+// gap; %1 of MSG_REASON_NO_THREAD is the system's reason.
+inline constexpr Text MSG_REASON_NOT_A_FILE{"MSG_REASON_NOT_A_FILE", "not a regular file"};
+inline constexpr Text MSG_REASON_IN_USE{"MSG_REASON_IN_USE", "in use by another program"};
+inline constexpr Text MSG_REASON_LINK_TO_NOTHING{"MSG_REASON_LINK_TO_NOTHING",
+                                                 "a symbolic link to nothing"};
+inline constexpr Text MSG_REASON_PIECE_MISSING{"MSG_REASON_PIECE_MISSING",
+                                               "missing, while %1 is there"};
+inline constexpr Text MSG_REASON_READ_BY_JOIN{"MSG_REASON_READ_BY_JOIN",
+                                              "it is one of the pieces being joined"};
+inline constexpr Text MSG_REASON_SOURCE_SHRANK{"MSG_REASON_SOURCE_SHRANK",
+                                               "the file shrank while it was being split"};
+inline constexpr Text MSG_REASON_PIECE_ENDED{"MSG_REASON_PIECE_ENDED",
+                                             "the piece ended before its size"};
+inline constexpr Text MSG_REASON_PIECE_CHANGED{"MSG_REASON_PIECE_CHANGED",
+                                               "the piece changed while the set was being joined"};
+inline constexpr Text MSG_REASON_FILE_SHRANK{"MSG_REASON_FILE_SHRANK",
+                                             "the file shrank while it was being read"};
+inline constexpr Text MSG_REASON_DIGEST_FAILED{"MSG_REASON_DIGEST_FAILED", "the MD5 digest failed"};
+inline constexpr Text MSG_REASON_STOPPED{"MSG_REASON_STOPPED", "the program is closing"};
+inline constexpr Text MSG_REASON_NO_THREAD{"MSG_REASON_NO_THREAD",
+                                           "cannot start a worker thread: %1"};
+inline constexpr Text MSG_REASON_UNEXPECTED{"MSG_REASON_UNEXPECTED",
+                                            "an unexpected error in the program"};
+
 // What screen readers say for controls whose caption tells too little; applied by SetLanguage.
 inline constexpr Text SplitBrowseName{"cmdSplitBrowse.AccessibleName", "Choose the file to split"};
 inline constexpr Text SplitDestinationBrowseName{"cmdDestinationBrowse.AccessibleName",
@@ -111,6 +137,19 @@ inline constexpr std::array All{
     MSG_SELECT_FOLDER,
     MSG_SELECT_FILE,
     MSG_ALL_FILES,
+    MSG_REASON_NOT_A_FILE,
+    MSG_REASON_IN_USE,
+    MSG_REASON_LINK_TO_NOTHING,
+    MSG_REASON_PIECE_MISSING,
+    MSG_REASON_READ_BY_JOIN,
+    MSG_REASON_SOURCE_SHRANK,
+    MSG_REASON_PIECE_ENDED,
+    MSG_REASON_PIECE_CHANGED,
+    MSG_REASON_FILE_SHRANK,
+    MSG_REASON_DIGEST_FAILED,
+    MSG_REASON_STOPPED,
+    MSG_REASON_NO_THREAD,
+    MSG_REASON_UNEXPECTED,
     SplitBrowseName,
     SplitDestinationBrowseName,
     SizeUnitName,

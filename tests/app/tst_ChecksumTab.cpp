@@ -87,7 +87,7 @@ private slots:
         frm->CalculateFileChecksum(file);
         QCOMPARE(frm->txtMD5->text(), QString("900150983CD24FB0D6963F7D28E17F72"));
 
-        SetThreadStarter([](std::function<void()>&) { return false; });
+        SetThreadStarter([](std::function<void()>&) { return EAGAIN; });
         frm->CalculateFileChecksum(file);
         SetThreadStarter({});
 

@@ -1,6 +1,7 @@
 #include "checksum/AppClosing.h"
 #include "checksum/ComputeFileMD5.h"
 #include "checksum/Md5Digest.h"
+#include "lang/ReasonWords.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -16,6 +17,17 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+namespace {
+
+// Why there is no digest, in the built-in English that the rows compare.
+QString WhyNot(const FileDigest& result) {
+    return ReasonWords(
+        result.fault, [](const LangKey::Text& key) { return QString::fromUtf8(key.builtIn); },
+        [](const QByteArray& path) { return QFile::decodeName(path); });
+}
+
+} // namespace
 
 namespace {
 
@@ -144,18 +156,18 @@ void TestComputeFileMD5::noDigest() {
     switch (obstacle) {
     case Obstacle::Missing:
         QVERIFY(ComputeFileMD5(QFile::encodeName(path)).isEmpty());
-        QCOMPARE(DigestWholeFile(QFile::encodeName(path)).reason, reason);
+        QCOMPARE(WhyNot(DigestWholeFile(QFile::encodeName(path))), reason);
         break;
     case Obstacle::Folder:
         QVERIFY(QDir(dir.path()).mkdir("obstacle"));
         QVERIFY(ComputeFileMD5(QFile::encodeName(path)).isEmpty());
-        QCOMPARE(DigestWholeFile(QFile::encodeName(path)).reason, reason);
+        QCOMPARE(WhyNot(DigestWholeFile(QFile::encodeName(path))), reason);
         QVERIFY(QDir(path).removeRecursively());
         break;
     case Obstacle::Fifo:
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         QVERIFY(ComputeFileMD5(QFile::encodeName(path)).isEmpty());
-        QCOMPARE(DigestWholeFile(QFile::encodeName(path)).reason, reason);
+        QCOMPARE(WhyNot(DigestWholeFile(QFile::encodeName(path))), reason);
         break;
     case Obstacle::Unreadable: {
         TestFiles::Write(path, content);
@@ -164,7 +176,7 @@ void TestComputeFileMD5::noDigest() {
         const FileDigest whole = ComputeWithoutAccessOverride(path, &dropped);
         QVERIFY(dropped);
         QVERIFY(!whole.digest);
-        QCOMPARE(whole.reason, reason);
+        QCOMPARE(WhyNot(whole), reason);
         break;
     }
     case Obstacle::LockedBySplit: {
@@ -174,7 +186,7 @@ void TestComputeFileMD5::noDigest() {
         QVERIFY(splitFd >= 0);
         QVERIFY(::flock(splitFd, LOCK_EX) == 0);
         const QString whileLocked = ComputeFileMD5(QFile::encodeName(path));
-        const QString whyNot = DigestWholeFile(QFile::encodeName(path)).reason;
+        const QString whyNot = WhyNot(DigestWholeFile(QFile::encodeName(path)));
         ::close(splitFd);
         QVERIFY(whileLocked.isEmpty());
         QCOMPARE(whyNot, reason);
@@ -185,7 +197,7 @@ void TestComputeFileMD5::noDigest() {
         TestFiles::Write(path, content);
         AppClosing = -1;
         QVERIFY(ComputeFileMD5(QFile::encodeName(path)).isEmpty());
-        QCOMPARE(DigestWholeFile(QFile::encodeName(path)).reason, reason);
+        QCOMPARE(WhyNot(DigestWholeFile(QFile::encodeName(path))), reason);
         AppClosing = 0;
         QCOMPARE(ComputeFileMD5(QFile::encodeName(path)), Md5Of(content));
         break;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "base/PathParts.h"
 #include "jobs/JobView.h"
+#include "lang/ReasonWords.h"
 
 #include <QFile>
 #include <QMutex>
@@ -32,10 +34,13 @@ public:
         static const char* const steps[] = {"",      "open",  "create", "read",
                                             "write", "close", "replace"};
         const FileFault& fault = outcome.fault;
+        // The reasons in the terminal's English, as the tests compare them.
+        const QString reason = ReasonWords(
+            fault, [](const LangKey::Text& key) { return QString::fromUtf8(key.builtIn); },
+            [](const QByteArray& path) { return QFile::decodeName(FileNamePart(path)); });
         const QString where =
             QString(steps[int(fault.step)]) +
-            (fault.path.isEmpty() ? "" : " " + QFile::decodeName(fault.path) + ":") + " " +
-            fault.reason;
+            (fault.path.isEmpty() ? "" : " " + QFile::decodeName(fault.path) + ":") + " " + reason;
         switch (outcome.end) {
         case JobOutcome::End::Done:
             if (!outcome.leftovers.IsEmpty())
@@ -43,7 +48,7 @@ public:
             return "done";
         case JobOutcome::End::Cancelled:
             return "cancelled";
-        case JobOutcome::End::NothingToDo:
+        case JobOutcome::End::PieceUnopened:
             return "nothing to do";
         case JobOutcome::End::TooSmallToSplit:
             return "too small to split";

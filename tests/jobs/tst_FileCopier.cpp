@@ -129,7 +129,7 @@ private slots:
 
         const LockedFile in = LockedFile::OpenForReading(QFile::encodeName(source));
         const LockedFile out = LockedFile::CreateForWriting(QFile::encodeName(target));
-        const qint64 copied = copier.Copy({in, from, out, to, length}, "ended early",
+        const qint64 copied = copier.Copy({in, from, out, to, length}, FaultReason::SourceShrank,
                                           [&](qint64 done) { reports << done; });
 
         QCOMPARE(copied, length);
@@ -169,8 +169,8 @@ private slots:
 
         const LockedFile in = LockedFile::OpenForReading(QFile::encodeName(source));
         const LockedFile out = LockedFile::CreateForWriting(QFile::encodeName(target));
-        const qint64 copied =
-            copier.Copy({in, 0, out, 0, length}, "ended early", [&](qint64) { cancel = true; });
+        const qint64 copied = copier.Copy({in, 0, out, 0, length}, FaultReason::SourceShrank,
+                                          [&](qint64) { cancel = true; });
 
         QCOMPARE(copied, StepOf(way));
         QCOMPARE(TestFiles::Read(target), bytes.left(copied));
@@ -180,24 +180,36 @@ private slots:
     void faultsNameTheirFile_data() {
         AddWayColumn();
         QTest::addColumn<QString>("fault");
-        QTest::addColumn<QString>("expected"); // <source>, <target>: their paths
+        QTest::addColumn<bool>("onTarget"); // the fault names the written file, not the read one
+        QTest::addColumn<FileStep>("step");
+        QTest::addColumn<FaultReason>("reason");
+        QTest::addColumn<int>("error");
         const struct {
             const char* name;
             const char* fault;
-            const char* expected;
+            bool onTarget;
+            FileStep step;
+            FaultReason reason;
+            int error;
         } faults[] = {
-            {"source shorter than the span", "short", "read <source>: ended early"},
-            {"target on a full filesystem", "tmpfs", "write <target>: No space left on device"},
-            {"target is /dev/full", "devfull", "write <target>: No space left on device"},
+            {"source shorter than the span", "short", false, FileStep::Read,
+             FaultReason::SourceShrank, 0},
+            {"target on a full filesystem", "tmpfs", true, FileStep::Write,
+             FaultReason::SystemError, ENOSPC},
+            {"target is /dev/full", "devfull", true, FileStep::Write, FaultReason::SystemError,
+             ENOSPC},
         };
         for (const auto& [wayName, way] : Ways)
-            for (const auto& fault : faults)
-                QTest::addRow("%s, %s", wayName, fault.name)
-                    << way << QString(fault.fault) << QString(fault.expected);
+            for (const auto& f : faults)
+                QTest::addRow("%s, %s", wayName, f.name)
+                    << way << QString(f.fault) << f.onTarget << f.step << f.reason << f.error;
     }
     void faultsNameTheirFile() {
         QFETCH(QString, fault);
-        QFETCH(QString, expected);
+        QFETCH(bool, onTarget);
+        QFETCH(FileStep, step);
+        QFETCH(FaultReason, reason);
+        QFETCH(int, error);
         const QString small = dir.filePath("small");
         QVERIFY(QDir().mkpath(small));
         std::optional<TestFiles::Tmpfs> tmpfs;
@@ -218,18 +230,18 @@ private slots:
 
         const LockedFile in = LockedFile::OpenForReading(QFile::encodeName(source));
         const LockedFile written = LockedFile::CreateForWriting(QFile::encodeName(target));
-        QString outcome;
+        std::optional<FileFault> raised;
         try {
-            copier.Copy({in, 0, written, 0, length}, "ended early", [](qint64) {});
-        } catch (const FileIoError& error) {
-            const FileFault& fault = error.Fault();
-            outcome = QString(fault.step == FileStep::Read    ? "read"
-                              : fault.step == FileStep::Write ? "write"
-                                                              : "other") +
-                      " " + QFile::decodeName(fault.path) + ": " + fault.reason;
+            copier.Copy({in, 0, written, 0, length}, FaultReason::SourceShrank, [](qint64) {});
+        } catch (const FileIoError& failure) {
+            raised = failure.Fault();
         }
 
-        QCOMPARE(outcome, expected.replace("<source>", source).replace("<target>", target));
+        QVERIFY(raised);
+        QCOMPARE(QFile::decodeName(raised->path), onTarget ? target : source);
+        QCOMPARE(raised->step, step);
+        QCOMPARE(raised->reason, reason);
+        QCOMPARE(raised->error, error);
         if (fault == "short")
             QCOMPARE(TestFiles::Read(target), bytes);
         if (fault == "tmpfs") {

@@ -706,7 +706,7 @@ private slots:
 
     void threadThatCannotStartReportsTheError() {
         WriteSet("x", {100, 200});
-        SetThreadStarter([](std::function<void()>&) { return false; });
+        SetThreadStarter([](std::function<void()>&) { return EAGAIN; });
         RecordingView view;
         const bool started = StartJoinWorker(
             TJoinJob{QFile::encodeName(Piece("x", 1)), QFile::encodeName(dest)}, view);

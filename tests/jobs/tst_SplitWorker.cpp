@@ -302,7 +302,7 @@ private slots:
 
     void threadThatCannotStartReportsTheError() {
         TestFiles::Write(source, TestFiles::Pattern(100));
-        SetThreadStarter([](std::function<void()>&) { return false; });
+        SetThreadStarter([](std::function<void()>&) { return EAGAIN; });
         RecordingView view;
         const bool started = StartSplitWorker(
             TSplitJob{QFile::encodeName(source), QFile::encodeName(dest), 10}, view);

@@ -1,0 +1,55 @@
+#include "lang/ReasonWords.h"
+
+#include "base/SystemReason.h"
+
+namespace {
+
+const LangKey::Text& OwnReasonText(FaultReason reason) {
+    switch (reason) {
+    case FaultReason::NotARegularFile:
+        return LangKey::MSG_REASON_NOT_A_FILE;
+    case FaultReason::InUseElsewhere:
+        return LangKey::MSG_REASON_IN_USE;
+    case FaultReason::LinkToNothing:
+        return LangKey::MSG_REASON_LINK_TO_NOTHING;
+    case FaultReason::PieceMissing:
+        return LangKey::MSG_REASON_PIECE_MISSING;
+    case FaultReason::ReadByTheJoin:
+        return LangKey::MSG_REASON_READ_BY_JOIN;
+    case FaultReason::SourceShrank:
+        return LangKey::MSG_REASON_SOURCE_SHRANK;
+    case FaultReason::PieceEndedEarly:
+        return LangKey::MSG_REASON_PIECE_ENDED;
+    case FaultReason::PieceChanged:
+        return LangKey::MSG_REASON_PIECE_CHANGED;
+    case FaultReason::FileShrank:
+        return LangKey::MSG_REASON_FILE_SHRANK;
+    case FaultReason::DigestFailed:
+        return LangKey::MSG_REASON_DIGEST_FAILED;
+    case FaultReason::Stopped:
+        return LangKey::MSG_REASON_STOPPED;
+    case FaultReason::NoWorkerThread:
+        return LangKey::MSG_REASON_NO_THREAD;
+    case FaultReason::SystemError:
+    case FaultReason::Unexpected:
+        break;
+    }
+    return LangKey::MSG_REASON_UNEXPECTED;
+}
+
+} // namespace
+
+QString ReasonWords(const FileFault& fault,
+                    const std::function<QString(const LangKey::Text&)>& text,
+                    const std::function<QString(const QByteArray&)>& shown) {
+    switch (fault.reason) {
+    case FaultReason::SystemError:
+        return SystemReason(fault.error);
+    case FaultReason::PieceMissing:
+        return text(OwnReasonText(fault.reason)).arg(shown(fault.other));
+    case FaultReason::NoWorkerThread:
+        return text(OwnReasonText(fault.reason)).arg(SystemReason(fault.error));
+    default:
+        return text(OwnReasonText(fault.reason));
+    }
+}
