@@ -311,7 +311,8 @@ public:
 
 int RunSplit(int argc, char** argv, const QString& source, const QString& dest, qint64 chunk) {
     BenchWindow window(argc, argv);
-    WindowJobView view(window.frm, *window.frm.SplitProgress, *window.frm.cmdSplit, SplitTexts);
+    WindowJobView view(window.frm, *window.frm.SplitProgress, *window.frm.cmdSplit, SplitTexts,
+                       SplitJob);
     const long windowRss = CurrentRssKiB();
     CancelSplit = false;
     const Stopwatch watch(RUSAGE_SELF);
@@ -319,7 +320,7 @@ int RunSplit(int argc, char** argv, const QString& source, const QString& dest, 
         view,
         [&](JobView& v) {
             return StartSplitWorker(
-                TSplitJob{QFile::encodeName(source), QFile::encodeName(dest), chunk}, v);
+                TSplitJob{QFile::encodeName(source), QFile::encodeName(dest), chunk}, SplitJob, v);
         },
         SplitRunning);
     watch.Report();
@@ -334,7 +335,8 @@ int RunSplit(int argc, char** argv, const QString& source, const QString& dest, 
 int RunSplitSeries(int argc, char** argv, const QString& source, const QString& dest, qint64 chunk,
                    int count) {
     BenchWindow window(argc, argv);
-    WindowJobView view(window.frm, *window.frm.SplitProgress, *window.frm.cmdSplit, SplitTexts);
+    WindowJobView view(window.frm, *window.frm.SplitProgress, *window.frm.cmdSplit, SplitTexts,
+                       SplitJob);
     for (int k = 1; k <= count; ++k) {
         // The previous split's pieces go first, outside the timing, as a user would clear them.
         for (qint64 n = 1; QFile::remove(QFile::decodeName(
@@ -347,7 +349,8 @@ int RunSplitSeries(int argc, char** argv, const QString& source, const QString& 
             view,
             [&](JobView& v) {
                 return StartSplitWorker(
-                    TSplitJob{QFile::encodeName(source), QFile::encodeName(dest), chunk}, v);
+                    TSplitJob{QFile::encodeName(source), QFile::encodeName(dest), chunk}, SplitJob,
+                    v);
             },
             SplitRunning);
         Print(("seconds_" + std::to_string(k)).c_str(), SecondsSince(start));
@@ -358,14 +361,15 @@ int RunSplitSeries(int argc, char** argv, const QString& source, const QString& 
 
 int RunJoin(int argc, char** argv, const QString& firstPiece, const QString& dest) {
     BenchWindow window(argc, argv);
-    WindowJobView view(window.frm, *window.frm.JoinProgress, *window.frm.cmdJoin, JoinTexts);
+    WindowJobView view(window.frm, *window.frm.JoinProgress, *window.frm.cmdJoin, JoinTexts,
+                       JoinJob);
     CancelJoin = false;
     const Stopwatch watch(RUSAGE_SELF);
     window.RunToEnd(
         view,
         [&](JobView& v) {
             return StartJoinWorker(TJoinJob{QFile::encodeName(firstPiece), QFile::encodeName(dest)},
-                                   v);
+                                   JoinJob, v);
         },
         JoinRunning);
     watch.Report();
@@ -477,8 +481,8 @@ int RunResponsiveness(int argc, char** argv, const QStringList& paths) {
 
     BenchWindow window(argc, argv);
     TfrmMain& frm = window.frm;
-    WindowJobView splitView(frm, *frm.SplitProgress, *frm.cmdSplit, SplitTexts);
-    WindowJobView joinView(frm, *frm.JoinProgress, *frm.cmdJoin, JoinTexts);
+    WindowJobView splitView(frm, *frm.SplitProgress, *frm.cmdSplit, SplitTexts, SplitJob);
+    WindowJobView joinView(frm, *frm.JoinProgress, *frm.cmdJoin, JoinTexts, JoinJob);
 
     // The first half second, while the window settles after showing, is not sampled.
     enum class Phase { Settling, Idle, Jobs } phase = Phase::Settling;
@@ -513,10 +517,10 @@ int RunResponsiveness(int argc, char** argv, const QStringList& paths) {
     const auto start = Clock::now();
     if (!StartSplitWorker(TSplitJob{QFile::encodeName(splitSource), QFile::encodeName(splitDest),
                                     100 * 1024 * 1024},
-                          splitView))
+                          SplitJob, splitView))
         Fail("the split did not start");
     if (!StartJoinWorker(TJoinJob{QFile::encodeName(joinPiece), QFile::encodeName(joinDest)},
-                         joinView))
+                         JoinJob, joinView))
         Fail("the join did not start");
     // The checksum runs as a click would run it: its own event loop nested in the window's.
     QTimer::singleShot(0, &frm, [&] {

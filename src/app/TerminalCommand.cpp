@@ -196,10 +196,11 @@ void RefuseEmptyFolder(const Arguments& arguments) {
                            "beside the file");
 }
 
-// Ctrl-C cancels a split or join as the window's Cancel does; a second one ends the program.
-void CancelJobs(int) {
-    CancelSplit = true;
-    CancelJoin = true;
+// The job that Ctrl-C cancels, as the window's Cancel does; a second one ends the program.
+JobControl terminalJob;
+
+void CancelJob(int) {
+    terminalJob.cancel = true;
 }
 
 void CancelOnInterrupt() {
@@ -208,7 +209,7 @@ void CancelOnInterrupt() {
     if (sigaction(SIGINT, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
         return;
     struct sigaction action {};
-    action.sa_handler = CancelJobs;
+    action.sa_handler = CancelJob;
     action.sa_flags = SA_RESTART | SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
@@ -222,9 +223,8 @@ int Split(const Arguments& arguments) {
     if (!folder)
         return Failure;
     TerminalJobView view(stderr, file, arguments.Has("verbose"));
-    CancelSplit = false;
     CancelOnInterrupt();
-    SplitWorker(TSplitJob{file, *folder, chunkSize, CopyMethod::Kernel}, view);
+    SplitWorker(TSplitJob{file, *folder, chunkSize, CopyMethod::Kernel}, terminalJob, view);
     return view.ExitStatus();
 }
 
@@ -235,9 +235,8 @@ int Join(const Arguments& arguments) {
     if (!folder)
         return Failure;
     TerminalJobView view(stderr, piece, arguments.Has("verbose"));
-    CancelJoin = false;
     CancelOnInterrupt();
-    JoinWorker(TJoinJob{piece, *folder, CopyMethod::Kernel}, view);
+    JoinWorker(TJoinJob{piece, *folder, CopyMethod::Kernel}, terminalJob, view);
     return view.ExitStatus();
 }
 

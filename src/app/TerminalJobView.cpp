@@ -144,6 +144,10 @@ void TerminalJobView::ShowOutcome(const JobOutcome& outcome) {
     case JobOutcome::End::Cancelled:
         status = 130;
         return;
+    case JobOutcome::End::NoPieceSize:
+        words = QStringLiteral("cannot split %1: the piece size must be above zero")
+                    .arg(QString::fromLocal8Bit(QuotedName(subject)));
+        break;
     case JobOutcome::End::TooSmallToSplit:
         words = QStringLiteral("cannot split %1: it is not larger than one piece")
                     .arg(QString::fromLocal8Bit(QuotedName(subject)));

@@ -3,7 +3,7 @@
 #include "app/AppInfo.h"
 #include "app/ErrorBox.h"
 #include "app/ExistingPath.h"
-#include "app/FileDialog.h"
+#include "app/FieldText.h"
 #include "app/MessageBox.h"
 #include "app/Picture.h"
 #include "checksum/AppClosing.h"
@@ -54,12 +54,13 @@ QFont WindowFont(int pixelSize) {
 
 TfrmMain::TfrmMain(QWidget* parent)
     : QWidget(parent)
-    , Timer1(new QTimer(this)) {
+    , Timer1(new QTimer(this))
+    , OpenDlg(*this) {
     // The pictures are compiled into a static library, whose resources need registering.
     Q_INIT_RESOURCE(images);
     setupUi(this);
-    splitView.emplace(*this, *SplitProgress, *cmdSplit, SplitTexts);
-    joinView.emplace(*this, *JoinProgress, *cmdJoin, JoinTexts);
+    splitView.emplace(*this, *SplitProgress, *cmdSplit, SplitTexts, SplitJob);
+    joinView.emplace(*this, *JoinProgress, *cmdJoin, JoinTexts, JoinJob);
     SetUpLook();
     ConnectHandlers();
     RunGuarded([this] { FormCreate(); });
@@ -165,14 +166,11 @@ void TfrmMain::SetLanguage() {
     txtSourceFileLabel->setText(GetLangText(LangKey::SourceFileLabel));
     txtSplitDestinationLabel->setText(GetLangText(LangKey::SplitDestinationLabel));
     txtSizeLabel->setText(GetLangText(LangKey::SizeLabel));
-    // A running job keeps its Cancel caption: a start caption would let a second job begin.
-    cmdSplit->setText(SplitRunning && !CancelSplit ? GetLangText(LangKey::CMD_CANCEL)
-                                                   : GetLangText(LangKey::SplitButton));
+    splitView->ShowCaption();
     cmdExitSplit->setText(GetLangText(LangKey::ExitSplitButton));
     txtJoinPathLabel->setText(GetLangText(LangKey::JoinPathLabel));
     txtJoinDestinationLabel->setText(GetLangText(LangKey::JoinDestinationLabel));
-    cmdJoin->setText(JoinRunning && !CancelJoin ? GetLangText(LangKey::CMD_CANCEL)
-                                                : GetLangText(LangKey::JoinButton));
+    joinView->ShowCaption();
     cmdExitJoin->setText(GetLangText(LangKey::ExitJoinButton));
     txtFileChecksumLabel->setText(GetLangText(LangKey::FileChecksumLabel));
     txtMD5Label->setText(GetLangText(LangKey::Md5Label));
@@ -281,9 +279,9 @@ bool TfrmMain::SelectFolder(QString& path) {
 
 QString TfrmMain::PickFile(const QString& pattern, const QLineEdit* field) {
     const QString filter = GetLangText(LangKey::MSG_ALL_FILES) + pattern;
-    return FileDialog::PickFile(this, GetLangText(LangKey::MSG_SELECT_FILE),
-                                FolderPart(field->text()), filter,
-                                GetLangText(LangKey::MSG_FILE_ERROR))
+    return OpenDlg
+        .Pick(GetLangText(LangKey::MSG_SELECT_FILE), FolderPart(field->text()), filter,
+              GetLangText(LangKey::MSG_FILE_ERROR))
         .value_or(QString());
 }
 
@@ -317,24 +315,14 @@ void TfrmMain::cmdBrowseJoinFolderClick() {
     PickDestination(txtJoinDestination);
 }
 
-bool TfrmMain::CancelJobUnlessIdle(QPushButton* button, std::atomic<bool>& cancel,
-                                   const LangKey::Text& idle, const LangKey::Text& cancelled) {
-    if (button->text() == GetLangText(idle))
-        return false;
-    cancel = true;
-    ShowInfo(GetLangText(cancelled));
-    button->setText(GetLangText(idle));
-    QThread::msleep(10);
-    return true;
-}
-
 void TfrmMain::cmdSplitClick() {
-    if (CancelJobUnlessIdle(cmdSplit, CancelSplit, LangKey::CMD_SPLIT, LangKey::MSG_SPLIT_CANCEL))
+    if (splitView->OffersCancel()) {
+        splitView->Cancel();
         return;
+    }
     // The previous split has not ended yet: a second one would share its cancel flag.
     if (SplitRunning)
         return;
-    CancelSplit = false;
     if (!IsExistingFile(txtSourceFile->text()) || !IsExistingFolder(txtSplitDestination->text()))
         return;
     TSplitJob job{QFile::encodeName(txtSourceFile->text()),
@@ -347,8 +335,9 @@ void TfrmMain::cmdSplitClick() {
         ShowWarning(GetLangText(LangKey::MSG_CHUNK_IS_ZERO));
         return;
     }
-    if (StartSplitWorker(std::move(job), *splitView))
-        cmdSplit->setText(GetLangText(LangKey::CMD_CANCEL));
+    splitView->Start([&job](JobControl& control, JobView& view) {
+        return StartSplitWorker(std::move(job), control, view);
+    });
 }
 
 void TfrmMain::Button1Click() {
@@ -406,18 +395,20 @@ void TfrmMain::Timer1Timer() {
 }
 
 void TfrmMain::cmdJoinClick() {
-    if (CancelJobUnlessIdle(cmdJoin, CancelJoin, LangKey::CMD_JOIN, LangKey::MSG_JOIN_CANCEL))
+    if (joinView->OffersCancel()) {
+        joinView->Cancel();
         return;
+    }
     // The previous join has not ended yet: a second one would share its cancel flag.
     if (JoinRunning)
         return;
-    CancelJoin = false;
     if (!IsExistingFile(txtJoinPath->text()) || !IsExistingFolder(txtJoinDestination->text()))
         return;
     TJoinJob job{QFile::encodeName(TrimControlAndBlanks(txtJoinPath->text())),
                  QFile::encodeName(TrimControlAndBlanks(txtJoinDestination->text()))};
-    if (StartJoinWorker(std::move(job), *joinView))
-        cmdJoin->setText(GetLangText(LangKey::CMD_CANCEL));
+    joinView->Start([&job](JobControl& control, JobView& view) {
+        return StartJoinWorker(std::move(job), control, view);
+    });
 }
 
 void TfrmMain::cmdExitJoinClick() {

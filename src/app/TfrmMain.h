@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/FileDialog.h"
 #include "app/WindowJobView.h"
+#include "jobs/JobControl.h"
 #include "lang/LangKeys.h"
 #include "ui_TfrmMain.h"
 
@@ -73,17 +75,24 @@ private:
     // Fills a file field and its destination field, the file's own folder, from the picker.
     void PickFileAndFolder(const QString& filter, QLineEdit* file, QLineEdit* destination);
     void PickDestination(QLineEdit* destination);
-    // A click on a job's button cancels its job unless the button shows the idle text.
-    bool CancelJobUnlessIdle(QPushButton* button, std::atomic<bool>& cancel,
-                             const LangKey::Text& idle, const LangKey::Text& cancelled);
     QString RunChecksumWorker(const QString& file);
 
+    FileDialog::OpenDialog OpenDlg;
     // Set up once the controls exist.
     std::optional<WindowJobView> splitView;
     std::optional<WindowJobView> joinView;
     bool placed = false;
     quint32 DotCount = 0;
 };
+
+// The window's two jobs, one split and one join at a time, and their flags under the names the
+// window's code uses.
+inline JobControl SplitJob;
+inline JobControl JoinJob;
+inline std::atomic<bool>& CancelSplit = SplitJob.cancel;
+inline std::atomic<bool>& SplitRunning = SplitJob.running;
+inline std::atomic<bool>& CancelJoin = JoinJob.cancel;
+inline std::atomic<bool>& JoinRunning = JoinJob.running;
 
 // Ends the process at once with exit code 0, leaving running workers and their files as they are.
 [[noreturn]] void TerminateApp();

@@ -12,8 +12,10 @@
 #include <QPushButton>
 #include <QThread>
 
-const JobTexts SplitTexts{LangKey::CMD_SPLIT, LangKey::MSG_SPLIT_SUCCESS, LangKey::MSG_SPLIT_ERROR};
-const JobTexts JoinTexts{LangKey::CMD_JOIN, LangKey::MSG_JOIN_SUCCESS, LangKey::MSG_JOIN_ERROR};
+const JobTexts SplitTexts{LangKey::SplitButton, LangKey::CMD_SPLIT, LangKey::MSG_SPLIT_SUCCESS,
+                          LangKey::MSG_SPLIT_ERROR, LangKey::MSG_SPLIT_CANCEL};
+const JobTexts JoinTexts{LangKey::JoinButton, LangKey::CMD_JOIN, LangKey::MSG_JOIN_SUCCESS,
+                         LangKey::MSG_JOIN_ERROR, LangKey::MSG_JOIN_CANCEL};
 
 namespace {
 
@@ -38,6 +40,8 @@ QString OutcomeMessage(const JobOutcome& outcome, const JobTexts& texts) {
                LeftoverWords(
                    outcome.leftovers, [](const LangKey::Text& key) { return GetLangText(key); },
                    [](const QByteArray& path) { return QFile::decodeName(FileNamePart(path)); });
+    case JobOutcome::End::NoPieceSize:
+        return GetLangText(LangKey::MSG_CHUNK_IS_ZERO);
     case JobOutcome::End::TooSmallToSplit:
         return GetLangText(LangKey::MSG_CHUNK_TOO_BIG);
     case JobOutcome::End::SourceUnopened:
@@ -52,11 +56,38 @@ QString OutcomeMessage(const JobOutcome& outcome, const JobTexts& texts) {
 }
 
 WindowJobView::WindowJobView(QWidget& window, QProgressBar& progress, QPushButton& button,
-                             const JobTexts& texts)
+                             const JobTexts& texts, JobControl& control)
     : window(window)
     , progress(progress)
     , button(button)
-    , texts(texts) {}
+    , texts(texts)
+    , control(control) {}
+
+bool WindowJobView::Start(const std::function<bool(JobControl&, JobView&)>& start) {
+    control.cancel = false;
+    if (!start(control, *this))
+        return false;
+    button.setText(GetLangText(LangKey::CMD_CANCEL));
+    return true;
+}
+
+void WindowJobView::Cancel() {
+    control.cancel = true;
+    MessageBox::Show(&window, MessageBox::Kind::Information, GetLangText(texts.cancelled));
+    button.setText(GetLangText(texts.idleCaption));
+    // A moment for the worker to see the flag before the window takes the next click.
+    QThread::msleep(10);
+}
+
+bool WindowJobView::OffersCancel() const {
+    return button.text() != GetLangText(texts.idleCaption);
+}
+
+void WindowJobView::ShowCaption() {
+    // A running job keeps its Cancel caption: a start caption would let a second job begin.
+    button.setText(
+        GetLangText(control.running && !control.cancel ? LangKey::CMD_CANCEL : texts.caption));
+}
 
 template <typename Effect> void WindowJobView::OnWindowThread(Effect effect) {
     if (QThread::currentThread() == window.thread())

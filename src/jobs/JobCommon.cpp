@@ -43,7 +43,7 @@ int ProgressPercent(qint64 done, qint64 total) {
     return int(std::nearbyint(double(done) / (double(total) / 100.0)));
 }
 
-void RunJob(const JobKind& kind, JobView& view, const std::function<JobOutcome()>& job) {
+void RunJob(JobControl& control, JobView& view, const std::function<JobOutcome()>& job) {
     view.ShowProgress({});
     JobOutcome outcome;
     try {
@@ -57,17 +57,17 @@ void RunJob(const JobKind& kind, JobView& view, const std::function<JobOutcome()
                    FileFault::Own(FileStep::None, {}, FaultReason::Unexpected)};
     }
     view.ShowOutcome(outcome);
-    if (kind.cancel)
+    if (control.cancel)
         view.ShowProgress({});
-    kind.running = false;
+    control.running = false;
 }
 
-bool StartJob(const JobKind& kind, JobView& view, std::function<void()> worker) {
-    kind.running = true;
+bool StartJob(JobControl& control, JobView& view, std::function<void()> worker) {
+    control.running = true;
     const int error = StartWorkerThread(std::move(worker));
     if (error == 0)
         return true;
-    kind.running = false;
+    control.running = false;
     FileFault fault = FileFault::Own(FileStep::None, {}, FaultReason::NoWorkerThread);
     fault.error = error;
     view.ShowOutcome({JobOutcome::End::Failed, fault});

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "jobs/JobControl.h"
 #include "jobs/JobOutcome.h"
 #include "jobs/JobView.h"
 
 #include <QtGlobal>
-#include <atomic>
 #include <functional>
 
 // The most bytes that one read and one write of a split or join move.
@@ -26,20 +26,14 @@ void SetProgressIntervalForTesting(qint64 nanoseconds);
 // done ÷ (total ÷ 100), rounded to the nearest integer with halves going to the even neighbour.
 int ProgressPercent(qint64 done, qint64 total);
 
-// The flags that a split or a join shares with the window.
-struct JobKind {
-    std::atomic<bool>& cancel;
-    std::atomic<bool>& running;
-};
-
 // Runs a worker's job and ends it the same way on every path: a failure becomes a failed
 // outcome, the view shows the outcome, the bar goes back to 0 after a cancel, and the running
 // flag is cleared last.
-void RunJob(const JobKind& kind, JobView& view, const std::function<JobOutcome()>& job);
+void RunJob(JobControl& control, JobView& view, const std::function<JobOutcome()>& job);
 
 // Starts `worker` on a detached thread of its own. When no thread can be started, reports a
 // failed outcome and returns false.
-bool StartJob(const JobKind& kind, JobView& view, std::function<void()> worker);
+bool StartJob(JobControl& control, JobView& view, std::function<void()> worker);
 
 // Runs `body` on a detached thread of its own. Returns 0 when it started, otherwise the system's
 // error number.

@@ -20,6 +20,8 @@ struct JobOutcome {
         Cancelled,
         // The piece chosen to join is not there, or no file; nothing was written.
         PieceUnopened,
+        // The split was given no positive piece size; nothing was written.
+        NoPieceSize,
         // The file to split is not larger than one piece; nothing was written.
         TooSmallToSplit,
         // The file to split could not be opened; nothing was written.

@@ -43,9 +43,9 @@ bool TargetIsReadByTheJoin(const QByteArray& target, const TJoinJob& job, const 
 
 // The sizes of pieces 1, 2, … up to the first number that does not exist; cut short by a cancel.
 // A piece that exists but cannot be opened stops the join.
-std::vector<qint64> MeasureSet(const QByteArray& prefix) {
+std::vector<qint64> MeasureSet(const QByteArray& prefix, const JobControl& control) {
     std::vector<qint64> sizes;
-    for (qint64 k = 1; !CancelJoin; ++k) {
+    for (qint64 k = 1; !control.cancel; ++k) {
         auto piece = LockedFile::OpenIfExists(PieceName(prefix, k));
         if (!piece)
             break;
@@ -71,7 +71,7 @@ int JoinedPercent(qint64 done, qint64 total) {
     return total == 0 ? 100 : ProgressPercent(done, total);
 }
 
-JobOutcome JoinPieces(const TJoinJob& job, JobView& view) {
+JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
     if (const auto fault = WhyNotAPiece(job.PiecePath))
         return {JobOutcome::End::PieceUnopened, *fault};
     const QByteArray prefix = PiecePrefix(job.PiecePath);
@@ -79,8 +79,8 @@ JobOutcome JoinPieces(const TJoinJob& job, JobView& view) {
 
     // The joined file is created only once the whole set has been opened, so a join that cannot
     // read its set leaves an existing file of that name as it was.
-    const std::vector<qint64> sizes = MeasureSet(prefix);
-    if (CancelJoin)
+    const std::vector<qint64> sizes = MeasureSet(prefix, control);
+    if (control.cancel)
         return {JobOutcome::End::Cancelled};
     const qint64 pieceCount = qint64(sizes.size());
     RefuseAGap(prefix, pieceCount + 1);
@@ -93,9 +93,9 @@ JobOutcome JoinPieces(const TJoinJob& job, JobView& view) {
     // Only the measured set is copied, and only as measured: a piece that came, went or changed
     // size in between would make the joined file differ from what the progress and the success
     // message vouch for.
-    FileCopier copier(job.Method, CancelJoin);
+    FileCopier copier(job.Method, control.cancel);
     qint64 done = 0;
-    for (qint64 k = 1; k <= pieceCount && !CancelJoin; ++k) {
+    for (qint64 k = 1; k <= pieceCount && !control.cancel; ++k) {
         const qint64 size = sizes[k - 1];
         LockedFile piece = LockedFile::OpenForReading(PieceName(prefix, k));
         if (piece.Size() != size)
@@ -110,7 +110,7 @@ JobOutcome JoinPieces(const TJoinJob& job, JobView& view) {
         piece.Close();
         view.ShowProgress({JoinedPercent(done, total), done, total});
     }
-    if (CancelJoin)
+    if (control.cancel)
         return {JobOutcome::End::Cancelled};
     joined.Finish();
     return {JobOutcome::End::Done};
@@ -118,23 +118,12 @@ JobOutcome JoinPieces(const TJoinJob& job, JobView& view) {
 
 } // namespace
 
-QString TrimControlAndBlanks(const QString& text) {
-    const auto isTrimmed = [](QChar c) { return c.unicode() <= 32; };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isTrimmed(text[begin]))
-        ++begin;
-    while (end > begin && isTrimmed(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
+void JoinWorker(const TJoinJob& job, JobControl& control, JobView& view) {
+    RunJob(control, view, [&] { return JoinPieces(job, control, view); });
 }
 
-const JobKind JoinKind{CancelJoin, JoinRunning};
-
-void JoinWorker(const TJoinJob& job, JobView& view) {
-    RunJob(JoinKind, view, [&] { return JoinPieces(job, view); });
-}
-
-bool StartJoinWorker(TJoinJob job, JobView& view) {
-    return StartJob(JoinKind, view, [job = std::move(job), &view] { JoinWorker(job, view); });
+bool StartJoinWorker(TJoinJob job, JobControl& control, JobView& view) {
+    return StartJob(control, view, [job = std::move(job), &control, &view] {
+        JoinWorker(job, control, view);
+    });
 }

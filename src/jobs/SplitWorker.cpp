@@ -16,7 +16,8 @@ constexpr int PieceCreateTries = 40;
 constexpr auto PieceCreatePause = std::chrono::milliseconds(50);
 
 // Nothing when the split was cancelled while waiting for the piece.
-std::optional<LockedFile> CreatePiece(const QByteArray& path, JobView& view) {
+std::optional<LockedFile> CreatePiece(const QByteArray& path, const JobControl& control,
+                                      JobView& view) {
     view.ShowFileWritten(path);
     for (int attempt = 1;; ++attempt) {
         try {
@@ -26,7 +27,7 @@ std::optional<LockedFile> CreatePiece(const QByteArray& path, JobView& view) {
                 throw;
         }
         std::this_thread::sleep_for(PieceCreatePause);
-        if (CancelSplit)
+        if (control.cancel)
             return std::nullopt;
     }
 }
@@ -44,7 +45,9 @@ LeftoverPieces PiecesLeftAfter(const TSplitJob& job, qint64 last) {
     return {PieceName(prefix, *run), PieceName(prefix, *(end - 1))};
 }
 
-JobOutcome CopyIntoPieces(const TSplitJob& job, JobView& view) {
+JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& view) {
+    if (job.ChunkSize <= 0)
+        return {JobOutcome::End::NoPieceSize};
     std::optional<LockedFile> source;
     try {
         source.emplace(LockedFile::OpenForReading(job.SourceFile));
@@ -55,10 +58,10 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobView& view) {
     if (job.ChunkSize >= size)
         return {JobOutcome::End::TooSmallToSplit};
 
-    FileCopier copier(job.Method, CancelSplit);
+    FileCopier copier(job.Method, control.cancel);
     qint64 done = 0;
-    for (qint64 n = 1; done < size && !CancelSplit; ++n) {
-        auto piece = CreatePiece(PieceFileName(job.DestFolder, job.SourceFile, n), view);
+    for (qint64 n = 1; done < size && !control.cancel; ++n) {
+        auto piece = CreatePiece(PieceFileName(job.DestFolder, job.SourceFile, n), control, view);
         if (!piece)
             break;
         // The pieces cover the size measured at the start, even when the source grows meanwhile.
@@ -72,7 +75,7 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobView& view) {
         view.ShowProgress({ProgressPercent(done, size), done, size});
     }
     source->Close();
-    if (CancelSplit)
+    if (control.cancel)
         return {JobOutcome::End::Cancelled};
     const qint64 pieceCount = (size - 1) / job.ChunkSize + 1;
     return {JobOutcome::End::Done, {}, PiecesLeftAfter(job, pieceCount)};
@@ -80,12 +83,12 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobView& view) {
 
 } // namespace
 
-const JobKind SplitKind{CancelSplit, SplitRunning};
-
-void SplitWorker(const TSplitJob& job, JobView& view) {
-    RunJob(SplitKind, view, [&] { return CopyIntoPieces(job, view); });
+void SplitWorker(const TSplitJob& job, JobControl& control, JobView& view) {
+    RunJob(control, view, [&] { return CopyIntoPieces(job, control, view); });
 }
 
-bool StartSplitWorker(TSplitJob job, JobView& view) {
-    return StartJob(SplitKind, view, [job = std::move(job), &view] { SplitWorker(job, view); });
+bool StartSplitWorker(TSplitJob job, JobControl& control, JobView& view) {
+    return StartJob(control, view, [job = std::move(job), &control, &view] {
+        SplitWorker(job, control, view);
+    });
 }

@@ -49,7 +49,9 @@ public:
         case JobOutcome::End::Cancelled:
             return "cancelled";
         case JobOutcome::End::PieceUnopened:
-            return "nothing to do";
+            return "piece unopened " + where;
+        case JobOutcome::End::NoPieceSize:
+            return "no piece size";
         case JobOutcome::End::TooSmallToSplit:
             return "too small to split";
         case JobOutcome::End::SourceUnopened:

@@ -19,6 +19,10 @@
 
 namespace {
 
+// The jobs that the tests start, as the window has one split and one join.
+JobControl splitJob;
+JobControl joinJob;
+
 // chattr +i or -i, without a child process: ThreadSanitizer refuses new threads after a fork.
 bool SetImmutable(const QString& folder, bool on) {
     const int fd =
@@ -36,8 +40,9 @@ const QString Started = "progress 0";
 
 void Join(RecordingView& view, const QString& piecePath, const QString& destFolder,
           CopyMethod method = CopyMethod::Blocks) {
-    CancelJoin = false;
-    JoinWorker(TJoinJob{QFile::encodeName(piecePath), QFile::encodeName(destFolder), method}, view);
+    joinJob.cancel = false;
+    JoinWorker(TJoinJob{QFile::encodeName(piecePath), QFile::encodeName(destFolder), method},
+               joinJob, view);
 }
 
 QList<int> ShownProgress(const RecordingView& view) {
@@ -104,23 +109,6 @@ private slots:
         dest = NewFolder();
     }
 
-    void trimsControlCharactersAndBlanks_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("trimmed");
-        QTest::newRow("blanks and controls at both ends")
-            << QString(" \t\r\n/a b/\x01\x1f ") << QString("/a b/");
-        QTest::newRow("inner blanks stay") << QString("/a \t b") << QString("/a \t b");
-        QTest::newRow("nothing but blanks") << QString(" \x01 ") << QString();
-        QTest::newRow("NUL") << QString(QChar(0)) + "x" << QString("x");
-        QTest::newRow("above 32 stays") << QString("\x7f x\u00a0") << QString("\x7f x\u00a0");
-        QTest::newRow("empty") << QString() << QString();
-    }
-    void trimsControlCharactersAndBlanks() {
-        QFETCH(QString, text);
-        QFETCH(QString, trimmed);
-        QCOMPARE(TrimControlAndBlanks(text), trimmed);
-    }
-
     void joinsTheSetThatTheNameLeadsTo_data() {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("joined");
@@ -152,16 +140,18 @@ private slots:
         QCOMPARE(view.Outcomes(), QStringList{"done"});
         QCOMPARE(view.Effects().constFirst(), Started);
         QCOMPARE(view.LastProgress(), 100);
-        QVERIFY(!JoinRunning);
+        QVERIFY(!joinJob.running);
     }
 
-    void chosenPieceGoneEndsWithoutAWord() {
+    // The window checks the chosen piece before it starts; one gone since ends with its reason.
+    void chosenPieceGoneEndsWithItsReason() {
         RecordingView view;
         Join(view, Piece("x", 1), dest);
 
-        QCOMPARE(view.Effects(), (QStringList{Started, "nothing to do"}));
+        QCOMPARE(view.Effects(), (QStringList{Started, "piece unopened open " + Piece("x", 1) +
+                                                           ": No such file or directory"}));
         QVERIFY(QDir(dest).isEmpty());
-        QVERIFY(!JoinRunning);
+        QVERIFY(!joinJob.running);
     }
 
     // A join that cannot read its whole set, or cannot write its joined file, says which file
@@ -247,7 +237,7 @@ private slots:
 
         outcome.replace("<pieces>", pieces).replace("<dest>", dest);
         QCOMPARE(view.Outcomes(), QStringList{outcome});
-        QVERIFY(!JoinRunning);
+        QVERIFY(!joinJob.running);
         if (!fault.endsWith("joined"))
             QCOMPARE(TestFiles::Read(dest + "x"), precious);
         if (fault == "heldjoined") {
@@ -347,7 +337,7 @@ private slots:
         if (event == "cancel")
             view.onEffect = [](const QString& effect) {
                 if (effect == "progress 33")
-                    CancelJoin = true;
+                    joinJob.cancel = true;
             };
 
         Join(view, Piece("x", chosen), dest);
@@ -410,9 +400,9 @@ private slots:
         TestFiles::Write(source, bytes);
 
         RecordingView splitView;
-        CancelSplit = false;
+        splitJob.cancel = false;
         SplitWorker(TSplitJob{QFile::encodeName(source), QFile::encodeName(pieces), 10000},
-                    splitView);
+                    splitJob, splitView);
         RecordingView view;
         Join(view, Piece("unlocked.bin", 1), dest);
 
@@ -510,9 +500,9 @@ private slots:
         const QByteArray bytes = TestFiles::Pattern(size, 3);
         TestFiles::Write(source, bytes);
         RecordingView splitView;
-        CancelSplit = false;
+        splitJob.cancel = false;
         SplitWorker(TSplitJob{QFile::encodeName(source), QFile::encodeName(pieces), chunk, method},
-                    splitView);
+                    splitJob, splitView);
         QCOMPARE(splitView.Outcomes(), QStringList{"done"});
 
         RecordingView view;
@@ -611,7 +601,7 @@ private slots:
         RecordingView view;
         view.onEffect = [](const QString& effect) {
             if (effect == "progress 25")
-                CancelJoin = true;
+                joinJob.cancel = true;
         };
 
         Join(view, Piece("x", 1), dest);
@@ -620,7 +610,7 @@ private slots:
         QCOMPARE(TestFiles::Read(dest + "x"), Concat(set, 2));
         QCOMPARE(view.Effects().mid(view.Effects().size() - 2),
                  (QStringList{"cancelled", "progress 0"}));
-        QVERIFY(!JoinRunning);
+        QVERIFY(!joinJob.running);
     }
 
     void failedReadsAndWritesEndInTheErrorMessage_data() {
@@ -709,11 +699,11 @@ private slots:
         SetThreadStarter([](std::function<void()>&) { return EAGAIN; });
         RecordingView view;
         const bool started = StartJoinWorker(
-            TJoinJob{QFile::encodeName(Piece("x", 1)), QFile::encodeName(dest)}, view);
+            TJoinJob{QFile::encodeName(Piece("x", 1)), QFile::encodeName(dest)}, joinJob, view);
         SetThreadStarter({});
 
         QVERIFY(!started);
-        QVERIFY(!JoinRunning);
+        QVERIFY(!joinJob.running);
         QCOMPARE(
             view.Effects(),
             QStringList{"failed cannot start a worker thread: Resource temporarily unavailable"});
@@ -747,14 +737,14 @@ private slots:
             }
         };
 
-        CancelSplit = false;
-        CancelJoin = false;
+        splitJob.cancel = false;
+        joinJob.cancel = false;
         QVERIFY(StartSplitWorker(
             TSplitJob{QFile::encodeName(source), QFile::encodeName(splitFolder), 64 * 1024},
-            splitView));
+            splitJob, splitView));
         QVERIFY(StartJoinWorker(TJoinJob{QFile::encodeName(Piece("x", 1)), QFile::encodeName(dest)},
-                                joinView));
-        QTRY_VERIFY_WITH_TIMEOUT(!SplitRunning && !JoinRunning, 120000);
+                                joinJob, joinView));
+        QTRY_VERIFY_WITH_TIMEOUT(!splitJob.running && !joinJob.running, 120000);
 
         QVERIFY(splitMet && joinMet);
         QCOMPARE(splitView.Outcomes(), QStringList{"done"});

@@ -10,6 +10,11 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+namespace {
+// The split that the tests start, as the window has one.
+JobControl splitJob;
+} // namespace
+
 class TestSplitWorker : public QObject {
     Q_OBJECT
 
@@ -18,9 +23,10 @@ class TestSplitWorker : public QObject {
     QString dest;
 
     void Split(RecordingView& view, qint64 chunkSize, CopyMethod method = CopyMethod::Blocks) {
-        CancelSplit = false;
+        splitJob.cancel = false;
         SplitWorker(
-            TSplitJob{QFile::encodeName(source), QFile::encodeName(dest), chunkSize, method}, view);
+            TSplitJob{QFile::encodeName(source), QFile::encodeName(dest), chunkSize, method},
+            splitJob, view);
     }
     QString Piece(qint64 n) const {
         return QFile::decodeName(
@@ -70,7 +76,7 @@ private slots:
         QCOMPARE(view.Effects().constFirst(), QString("progress 0"));
         QCOMPARE(view.LastProgress(), 100);
         QCOMPARE(view.Outcomes(), QStringList{"done"});
-        QVERIFY(!SplitRunning);
+        QVERIFY(!splitJob.running);
     }
 
     // Within a piece the bytes done are reported as blocks are copied, not only when it ends.
@@ -136,6 +142,9 @@ private slots:
         QTest::newRow("piece as large as the file") << 4096LL << 4096LL << false << tooBig;
         QTest::newRow("empty file") << 0LL << 1LL << false << tooBig;
         QTest::newRow("one-byte file") << 1LL << 1LL << false << tooBig;
+        // A piece of no bytes would never end the split.
+        QTest::newRow("piece size zero") << 100LL << 0LL << false << "no piece size";
+        QTest::newRow("negative piece size") << 100LL << -5LL << false << "no piece size";
         QTest::newRow("missing source")
             << -1LL << 1LL << false << "unopened open <source>: No such file or directory";
         QTest::newRow("source held by another job")
@@ -168,7 +177,7 @@ private slots:
         RecordingView view;
         view.onEffect = [](const QString& effect) {
             if (effect == "progress 25")
-                CancelSplit = true;
+                splitJob.cancel = true;
         };
         Split(view, 1024);
 
@@ -221,7 +230,7 @@ private slots:
 
         outcome.replace("<1>", Piece(1)).replace("<2>", Piece(2)).replace("<source>", source);
         QCOMPARE(view.Outcomes(), QStringList{outcome});
-        QVERIFY(!SplitRunning);
+        QVERIFY(!splitJob.running);
         if (fault != "nofolder")
             QCOMPARE(TestFiles::Read(Piece(1)), bytes.left(10000));
     }
@@ -305,11 +314,11 @@ private slots:
         SetThreadStarter([](std::function<void()>&) { return EAGAIN; });
         RecordingView view;
         const bool started = StartSplitWorker(
-            TSplitJob{QFile::encodeName(source), QFile::encodeName(dest), 10}, view);
+            TSplitJob{QFile::encodeName(source), QFile::encodeName(dest), 10}, splitJob, view);
         SetThreadStarter({});
 
         QVERIFY(!started);
-        QVERIFY(!SplitRunning);
+        QVERIFY(!splitJob.running);
         QCOMPARE(
             view.Effects(),
             QStringList{"failed cannot start a worker thread: Resource temporarily unavailable"});
