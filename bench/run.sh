@@ -403,14 +403,14 @@ verdict() {
         }'
 }
 row() { # label, wall, wall min..max, CPU, other, remark, [blocks added]
-    printf '%-40s %10s %-17s %8s %6s %18s  %s\n' "$1" "$2" "$3" "$4" "$5" "${7:-}" "$6"
+    printf '%-40s %10s %-17s %8s %6s %19s  %s\n' "$1" "$2" "$3" "$4" "$5" "${7:-}" "$6"
 }
 # The median blocks a kind added, as a share of a file of $2 bytes.
 added_share() { calc "$(med "$1.added_kib") * 1024 * 100 / $2" 2; }
 timing() { # label, kind, remark, [the file's bytes, for the blocks added]
     local all=${fig[$2.seconds]} added=""
     if [[ -n ${fig[$2.added_kib]:-} ]]; then
-        added="$(calc "$(med "$2.added_kib") / 1024" 1) MiB $(added_share "$2" "${4:-$bytes}")%"
+        added="$(calc "$(med "$2.added_kib") / 1024" 2) MiB $(added_share "$2" "${4:-$bytes}")%"
     fi
     row "$1" "$(calc "$(median "$all")") s" "$(calc "$(least "$all")")..$(calc "$(most "$all")")" \
         "$(calc "$(med "$2.cpu_seconds")") s" "$(calc "$(med "$2.other_cores")" 2)" "$3" "$added"
@@ -422,6 +422,13 @@ throughput() { # label, kind, remark
         "$(calc "$(med "$2.cpu_seconds")") s" "$(calc "$(med "$2.other_cores")" 2)" "$3"
 }
 mib() { calc "$(med "$1") / 1024" 1; }
+# Ours on the XFS image against the tool, and its targets: under a second, and under 1% of the file
+# in new blocks.
+xfs_targets() { # kind, the tool's name
+    echo "$(calc "$(med "$1.terminal.seconds") / $(med "$1.tool.seconds")") x $2" \
+        "(< 1 s: $(verdict "$(med "$1.terminal.seconds")" "<" 1)," \
+        "< 1% added: $(verdict "$(added_share "$1.terminal" "$xfs_bytes")" "<" 1))"
+}
 ms() { calc "$(med "live.$1")" 1; }
 
 r_split=$(ratio "$(med split.ours.seconds)" "$(med split.floor.seconds)")
@@ -525,18 +532,13 @@ else
     echo "The source was synced to the image first: the kernel shares only blocks that are on the"
     echo "disk. Blocks added: the image's used blocks (df) after the run and a sync, less before."
     echo
-    row "figure" "wall" "wall min..max" "CPU" "other" "target" "blocks added"
-    row "------" "----" "-------------" "---" "-----" "------" "------------"
-    # Each of ours: under a second and under 1% of the file in new blocks.
-    xfs_targets() {
-        echo "< 1 s: $(verdict "$(med "$1.seconds")" "<" 1)," \
-            "< 1% added: $(verdict "$(added_share "$1" "$xfs_bytes")" "<" 1)"
-    }
+    row "figure" "wall" "wall min..max" "CPU" "other" "ratio (of wall) / target" "blocks added"
+    row "------" "----" "-------------" "---" "-----" "------------------------" "------------"
     timing "split  split -b $xfs_piece_text" xfs_split.tool "" "$xfs_bytes"
     timing "split  pellacorn split -s $xfs_piece_text" xfs_split.terminal \
-        "$(xfs_targets xfs_split.terminal)" "$xfs_bytes"
+        "$(xfs_targets xfs_split split)" "$xfs_bytes"
     timing "join   cat pieces > out" xfs_join.tool "" "$xfs_bytes"
-    timing "join   pellacorn join" xfs_join.terminal "$(xfs_targets xfs_join.terminal)" "$xfs_bytes"
+    timing "join   pellacorn join" xfs_join.terminal "$(xfs_targets xfs_join cat)" "$xfs_bytes"
 fi
 echo
 echo "Total run time: $(calc "($EPOCHREALTIME - $started) / 60" 1) min"
