@@ -225,7 +225,7 @@ int Split(const Arguments& arguments) {
     TerminalJobView view(stderr, file, arguments.Has("verbose"));
     CancelSplit = false;
     CancelOnInterrupt();
-    SplitWorker(TSplitJob{file, *folder, chunkSize}, view);
+    SplitWorker(TSplitJob{file, *folder, chunkSize, CopyMethod::Kernel}, view);
     return view.ExitStatus();
 }
 
@@ -242,7 +242,7 @@ int Join(const Arguments& arguments) {
     TerminalJobView view(stderr, piece, arguments.Has("verbose"));
     CancelJoin = false;
     CancelOnInterrupt();
-    JoinWorker(TJoinJob{piece, *folder}, view);
+    JoinWorker(TJoinJob{piece, *folder, CopyMethod::Kernel}, view);
     return view.ExitStatus();
 }
 

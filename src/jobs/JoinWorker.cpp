@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <numeric>
 #include <sys/stat.h>
@@ -90,8 +89,8 @@ JobOutcome JoinPieces(const TJoinJob& job, JobView& view) {
     // Only the measured set is copied, and only as measured: a piece that came, went or changed
     // size in between would make the joined file differ from what the progress and the success
     // message vouch for.
-    std::array<char, CopyBlockSize> buffer;
-    ProgressClock clock;
+    FileCopier copier(job.Method, CancelJoin);
+    const QString endedEarly = QStringLiteral("the piece ended before its size");
     qint64 done = 0;
     for (qint64 k = 1; k <= pieceCount && !CancelJoin; ++k) {
         const qint64 size = sizes[k - 1];
@@ -99,18 +98,10 @@ JobOutcome JoinPieces(const TJoinJob& job, JobView& view) {
         if (piece.Size() != size)
             throw FileIoError({FileStep::Read, piece.Path(),
                                QStringLiteral("the piece changed while the set was being joined")});
-        qint64 copied = 0;
-        while (copied < size && !CancelJoin) {
-            const qint64 got =
-                piece.ReadAt(buffer.data(), std::min(CopyBlockSize, size - copied), copied);
-            if (got == 0)
-                throw FileIoError({FileStep::Read, piece.Path(),
-                                   QStringLiteral("the piece ended before its size")});
-            joined.Output().WriteAt(buffer.data(), got, done + copied);
-            copied += got;
-            if (clock.Due())
+        const qint64 copied =
+            copier.Copy({piece, 0, joined.Output(), done, size}, endedEarly, [&](qint64 copied) {
                 view.ShowBytes({JoinedPercent(done + copied, total), done + copied, total});
-        }
+            });
         done += copied;
         piece.Close();
         view.ShowProgress({JoinedPercent(done, total), done, total});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileCopier.h"
 #include "JobView.h"
 
 #include <QString>
@@ -9,6 +10,7 @@ struct TJoinJob {
     // The system's bytes: a name need not be valid in any encoding.
     QByteArray PiecePath; // the chosen piece, normally the first of its set
     QByteArray DestFolder;
+    CopyMethod Method = CopyMethod::Blocks;
 };
 
 // Set by a cancel click, cleared by a start click, read by the worker after each measured piece

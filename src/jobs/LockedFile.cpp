@@ -13,6 +13,20 @@
 namespace {
 
 LockCall lockCall = ::flock;
+CopyCall copyCall = ::copy_file_range;
+
+// What copy_file_range says when it cannot copy between two particular files (another
+// filesystem on an older kernel, a device, a filesystem without it, a filter that forbids the
+// call); a plain read and write of the same bytes can still work, or reports the real fault.
+bool KernelCannotCopy(int error) {
+    return error == EINVAL || error == EXDEV || error == ENOSYS || error == EOPNOTSUPP ||
+           error == EBADF || error == EPERM || error == ETXTBSY;
+}
+
+// The faults of a kernel copy that belong to the file written rather than the one read.
+bool IsWriteFault(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EROFS;
+}
 
 } // namespace
 
@@ -187,6 +201,24 @@ void LockedFile::WriteAt(const char* buffer, qint64 count, qint64 position) cons
     }
 }
 
+std::optional<qint64> LockedFile::CopyInKernel(qint64 position, const LockedFile& to,
+                                               qint64 toPosition, qint64 count) const {
+    off_t from = position;
+    off_t into = toPosition;
+    ssize_t copied;
+    do {
+        copied = copyCall(fd, &from, to.fd, &into, size_t(count), 0);
+    } while (copied < 0 && errno == EINTR);
+    if (copied >= 0)
+        return copied;
+    const int error = errno;
+    if (KernelCannotCopy(error))
+        return std::nullopt;
+    if (IsWriteFault(error))
+        to.Fail(FileStep::Write, error);
+    Fail(FileStep::Read, error);
+}
+
 void LockedFile::Close() {
     const int closing = std::exchange(fd, -1);
     if (closing >= 0 && ::close(closing) != 0 && errno != EINTR)
@@ -195,4 +227,8 @@ void LockedFile::Close() {
 
 void SetLockCallForTesting(LockCall call) {
     lockCall = call ? call : ::flock;
+}
+
+void SetCopyCallForTesting(CopyCall call) {
+    copyCall = call ? call : ::copy_file_range;
 }

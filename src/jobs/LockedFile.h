@@ -71,6 +71,11 @@ public:
     qint64 ReadAt(char* buffer, qint64 count, qint64 position) const;
     // Writes all `count` bytes at `position`.
     void WriteAt(const char* buffer, qint64 count, qint64 position) const;
+    // Copies up to `count` bytes at `position` into `to` at `toPosition` inside the kernel, which
+    // shares the blocks instead where the filesystem can. Returns the bytes copied, 0 only at the
+    // end of this file; nothing when the kernel cannot copy between these two files.
+    std::optional<qint64> CopyInKernel(qint64 position, const LockedFile& to, qint64 toPosition,
+                                       qint64 count) const;
     // Closes the file and reports a failure that only the close reveals.
     void Close();
 
@@ -96,3 +101,9 @@ private:
 // filesystem that refuses locks can be stood in for. Null restores flock.
 using LockCall = int (*)(int fd, int operation);
 void SetLockCallForTesting(LockCall call);
+
+// For tests: replaces the in-kernel copy call (copy_file_range's arguments and result), so a
+// kernel that refuses it can be stood in for. Null restores copy_file_range.
+using CopyCall = ssize_t (*)(int fromFd, off_t* fromPosition, int toFd, off_t* toPosition,
+                             size_t count, unsigned flags);
+void SetCopyCallForTesting(CopyCall call);

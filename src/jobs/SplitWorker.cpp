@@ -5,7 +5,6 @@
 #include "PieceNames.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <thread>
 
@@ -56,9 +55,8 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobView& view) {
     if (job.ChunkSize >= size)
         return {JobOutcome::End::TooSmallToSplit};
 
-    std::array<char, CopyBlockSize> buffer;
-    ProgressClock clock;
-    const qint64 block = std::min(job.ChunkSize, CopyBlockSize);
+    FileCopier copier(job.Method, CancelSplit);
+    const QString shrank = QStringLiteral("the file shrank while it was being split");
     qint64 done = 0;
     for (qint64 n = 1; done < size && !CancelSplit; ++n) {
         auto piece = CreatePiece(PieceFileName(job.DestFolder, job.SourceFile, n), view);
@@ -66,18 +64,10 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobView& view) {
             break;
         // The pieces cover the size measured at the start, even when the source grows meanwhile.
         const qint64 length = std::min(job.ChunkSize, size - done);
-        qint64 written = 0;
-        while (written < length && !CancelSplit) {
-            const qint64 got =
-                source->ReadAt(buffer.data(), std::min(block, length - written), done + written);
-            if (got == 0)
-                throw FileIoError({FileStep::Read, job.SourceFile,
-                                   QStringLiteral("the file shrank while it was being split")});
-            piece->WriteAt(buffer.data(), got, written);
-            written += got;
-            if (clock.Due())
-                view.ShowBytes({ProgressPercent(done + written, size), done + written, size});
-        }
+        const qint64 written =
+            copier.Copy({*source, done, *piece, 0, length}, shrank, [&](qint64 copied) {
+                view.ShowBytes({ProgressPercent(done + copied, size), done + copied, size});
+            });
         done += written;
         piece->Close();
         view.ShowProgress({ProgressPercent(done, size), done, size});

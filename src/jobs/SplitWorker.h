@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileCopier.h"
 #include "JobView.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@ struct TSplitJob {
     QByteArray SourceFile;
     QByteArray DestFolder; // empty, or ending in the path delimiter
     qint64 ChunkSize = 0;  // bytes per piece, always positive here
+    CopyMethod Method = CopyMethod::Blocks;
 };
 
 // Set by a cancel click, cleared by a start click, read by the worker before each piece and block.

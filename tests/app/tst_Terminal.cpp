@@ -1,3 +1,4 @@
+#include "FileCopier.h"
 #include "TestFiles.h"
 
 #include <QProcess>
@@ -452,24 +453,52 @@ private slots:
     }
 
     // Ctrl-C stops the job as the window's Cancel does: what was written stays, status 130.
+    void interruptKeepsWhatWasWritten_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("pieceSize");
+        QTest::addColumn<QString>("seen"); // the piece whose bytes show the split is under way
+        QTest::newRow("between 1K pieces") << 16LL * 1024 * 1024 << "1K"
+                                           << "long.bin.0010";
+        // Sparse, with a marker every in-kernel copy, so that a misplaced copy shows.
+        QTest::newRow("inside a 3G piece") << (4LL << 30) << "3G"
+                                           << "long.bin.001";
+    }
     void interruptKeepsWhatWasWritten() {
-        const QByteArray bytes = TestFiles::Pattern(16 * 1024 * 1024, 3);
-        TestFiles::Write(At("long.bin"), bytes);
+        QFETCH(qint64, size);
+        QFETCH(QString, pieceSize);
+        QFETCH(QString, seen);
+        const QString source = At("long.bin");
+        QList<qint64> markers;
+        for (qint64 at = 1000; at < size - 100; at += KernelCopyChunk)
+            markers << at;
+        TestFiles::WriteSparse(source, size, markers, TestFiles::Pattern(100, 3));
+        const auto removePieces = qScopeGuard([this] {
+            for (const QString& name : QDir(work).entryList({"long.bin*"}))
+                QFile::remove(At(name));
+        });
         QProcess process;
         process.setProcessEnvironment(NoDisplay());
         process.setWorkingDirectory(work);
-        process.start(PELLACORN, {"split", "long.bin", "-s", "1K"});
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(At("long.bin.0010")), 60000);
+        process.start(PELLACORN, {"split", "long.bin", "-s", pieceSize});
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(At(seen)).size() > 0, 60000);
         ::kill(pid_t(process.processId()), SIGINT);
         QVERIFY(process.waitForFinished(60000));
 
         QCOMPARE(process.exitCode(), 130);
         QCOMPARE(process.readAllStandardError(), QByteArray());
-        QByteArray written;
-        for (int n = 1; QFile::exists(At("long.bin.00" + QString::number(n))); ++n)
-            written += TestFiles::Read(At("long.bin.00" + QString::number(n)));
-        QVERIFY(written.size() >= 10 * 1024 && written.size() < bytes.size());
-        QCOMPARE(written, bytes.left(written.size()));
+        QFile whole(source);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        qint64 written = 0;
+        for (int n = 1; QFile::exists(At("long.bin.00" + QString::number(n))); ++n) {
+            QFile piece(At("long.bin.00" + QString::number(n)));
+            QVERIFY(piece.open(QIODevice::ReadOnly));
+            while (!piece.atEnd()) {
+                const QByteArray bytes = piece.read(KernelCopyChunk);
+                QCOMPARE(bytes, whole.read(bytes.size()));
+                written += bytes.size();
+            }
+        }
+        QVERIFY(written > 0 && written < size);
     }
 
     // An existing file of the joined name is replaced only by a complete join.
@@ -509,16 +538,19 @@ private slots:
     }
 
     void progressLineOnlyOnATerminal() {
-        // One piece of nearly the whole file: a line that moved only when a piece ended would
-        // read 100% at its first showing.
-        TestFiles::Write(At("shown.bin"), TestFiles::Pattern(4 * 1024 * 1024, 5));
+        // One piece of nearly the whole file, three in-kernel copies long: a line that moved only
+        // when a piece ended would read 100% at its first showing.
+        const qint64 size = 3 * KernelCopyChunk;
+        TestFiles::Write(At("shown.bin"), TestFiles::Pattern(size, 5));
         // script(1) gives the program a terminal of its own.
-        const Result onTerminal = Run(
-            "script",
-            {"-qec", QString("'%1' split shown.bin -s 4194303").arg(PELLACORN), "/dev/null"}, work);
+        const Result onTerminal =
+            Run("script",
+                {"-qec", QString("'%1' split shown.bin -s %2").arg(PELLACORN).arg(size - 1),
+                 "/dev/null"},
+                work);
         QCOMPARE(onTerminal.status, 0);
         const QByteArray first = onTerminal.out.split('\r').value(1);
-        QVERIFY2(first.contains(" of 4.0 MiB  ") && first.contains("/s  0:0"), first);
+        QVERIFY2(first.contains(" of 48.0 MiB  ") && first.contains("/s  0:0"), first);
         QVERIFY2(!first.startsWith("100%"), first);
         QVERIFY(onTerminal.out.endsWith("\r\033[K"));
     }

@@ -34,9 +34,10 @@ bool SetImmutable(const QString& folder, bool on) {
 }
 const QString Started = "progress 0";
 
-void Join(RecordingView& view, const QString& piecePath, const QString& destFolder) {
+void Join(RecordingView& view, const QString& piecePath, const QString& destFolder,
+          CopyMethod method = CopyMethod::Blocks) {
     CancelJoin = false;
-    JoinWorker(TJoinJob{QFile::encodeName(piecePath), QFile::encodeName(destFolder)}, view);
+    JoinWorker(TJoinJob{QFile::encodeName(piecePath), QFile::encodeName(destFolder), method}, view);
 }
 
 QList<int> ShownProgress(const RecordingView& view) {
@@ -479,17 +480,30 @@ private slots:
             QCOMPARE(TestFiles::Read(pieces + names[i]), before[i]);
     }
 
+    // Through the window's block copy and through the terminal's in-kernel copy.
     void splitThenJoinGivesBackTheFile_data() {
+        QTest::addColumn<CopyMethod>("method");
         QTest::addColumn<qint64>("size");
         QTest::addColumn<qint64>("chunk");
-        QTest::newRow("two one-byte pieces") << 2LL << 1LL;
-        QTest::newRow("one byte past a block") << 4097LL << 4096LL;
-        QTest::newRow("whole blocks") << 12288LL << 4096LL;
-        QTest::newRow("pieces of several blocks") << 50000LL << 20000LL;
-        QTest::newRow("into two-digit numbers") << 1234LL << 100LL;
-        QTest::newRow("more pieces than percent steps") << 3000LL << 10LL;
+        const struct {
+            const char* name;
+            qint64 size, chunk;
+        } sets[] = {
+            {"two one-byte pieces", 2, 1},
+            {"one byte past a block", 4097, 4096},
+            {"whole blocks", 12288, 4096},
+            {"pieces of several blocks", 50000, 20000},
+            {"into two-digit numbers", 1234, 100},
+            {"more pieces than percent steps", 3000, 10},
+            {"pieces of several kernel copies", 2 * KernelCopyChunk + 3000, KernelCopyChunk + 1},
+        };
+        for (const auto& [methodName, method] :
+             {std::pair{"blocks", CopyMethod::Blocks}, std::pair{"kernel", CopyMethod::Kernel}})
+            for (const auto& set : sets)
+                QTest::addRow("%s, %s", methodName, set.name) << method << set.size << set.chunk;
     }
     void splitThenJoinGivesBackTheFile() {
+        QFETCH(CopyMethod, method);
         QFETCH(qint64, size);
         QFETCH(qint64, chunk);
         const QString source = dir.filePath("source.bin");
@@ -497,12 +511,12 @@ private slots:
         TestFiles::Write(source, bytes);
         RecordingView splitView;
         CancelSplit = false;
-        SplitWorker(TSplitJob{QFile::encodeName(source), QFile::encodeName(pieces), chunk},
+        SplitWorker(TSplitJob{QFile::encodeName(source), QFile::encodeName(pieces), chunk, method},
                     splitView);
         QCOMPARE(splitView.Outcomes(), QStringList{"done"});
 
         RecordingView view;
-        Join(view, Piece("source.bin", 1), dest);
+        Join(view, Piece("source.bin", 1), dest, method);
 
         QCOMPARE(TestFiles::Read(dest + "source.bin"), bytes);
         QCOMPARE(view.Outcomes(), QStringList{"done"});

@@ -17,9 +17,10 @@ class TestSplitWorker : public QObject {
     QString source;
     QString dest;
 
-    void Split(RecordingView& view, qint64 chunkSize) {
+    void Split(RecordingView& view, qint64 chunkSize, CopyMethod method = CopyMethod::Blocks) {
         CancelSplit = false;
-        SplitWorker(TSplitJob{QFile::encodeName(source), QFile::encodeName(dest), chunkSize}, view);
+        SplitWorker(
+            TSplitJob{QFile::encodeName(source), QFile::encodeName(dest), chunkSize, method}, view);
     }
     QString Piece(qint64 n) const {
         return QFile::decodeName(
@@ -266,7 +267,13 @@ private slots:
         QCOMPARE(partial, bytes.mid(512 * 1024, partial.size()));
     }
 
+    void splitsAcrossTheFourGiBBoundary_data() {
+        QTest::addColumn<CopyMethod>("method");
+        QTest::newRow("blocks") << CopyMethod::Blocks;
+        QTest::newRow("kernel") << CopyMethod::Kernel;
+    }
     void splitsAcrossTheFourGiBBoundary() {
+        QFETCH(CopyMethod, method);
         const qint64 fourGiB = 1LL << 32;
         const qint64 size = fourGiB + 5000;
         const qint64 chunk = fourGiB - 3000; // piece 2 starts just below 4 GiB
@@ -275,7 +282,7 @@ private slots:
         TestFiles::WriteSparse(source, size, offsets, marker);
 
         RecordingView view;
-        Split(view, chunk);
+        Split(view, chunk, method);
 
         QCOMPARE(view.Outcomes(), QStringList{"done"});
         QCOMPARE(QFileInfo(Piece(1)).size(), chunk);

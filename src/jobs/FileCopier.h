@@ -1,0 +1,56 @@
+#pragma once
+
+#include "JobCommon.h"
+#include "LockedFile.h"
+
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <vector>
+
+// How a job moves its bytes from one file to another.
+enum class CopyMethod {
+    // Through one CopyBlockSize buffer: one read and one write per block.
+    Blocks,
+    // Inside the kernel, which shares the blocks where the filesystem can; a pair of files that
+    // the kernel cannot copy between is read and written through a large buffer instead.
+    Kernel,
+};
+
+// The most bytes that one in-kernel copy moves: small enough that a cancel and the progress
+// report act within a fraction of a second even on a slow disk.
+inline constexpr qint64 KernelCopyChunk = 16 * 1024 * 1024;
+// The buffer of the read/write copy that stands in where the kernel cannot copy.
+inline constexpr qint64 FallbackBufferSize = 1024 * 1024;
+
+// One stretch of a job's copy: `length` bytes of `from` at `fromPosition` into `to` at
+// `toPosition`.
+struct CopySpan {
+    const LockedFile& from;
+    qint64 fromPosition;
+    const LockedFile& to;
+    qint64 toPosition;
+    qint64 length;
+};
+
+// The copy loop of the split and the join: every read and write checked, the cancel flag read
+// before each step, the bytes done reported every tenth of a second.
+class FileCopier {
+public:
+    FileCopier(CopyMethod method, const std::atomic<bool>& cancel);
+
+    // Copies the span and returns the bytes copied: all of them, or fewer after a cancel.
+    // `progress` gets the bytes of this span done so far whenever a report is due. When `from`
+    // ends early, throws a read fault of `from` with the reason `endedEarly`.
+    qint64 Copy(const CopySpan& span, const QString& endedEarly,
+                const std::function<void(qint64 copied)>& progress);
+
+private:
+    // Moves the next bytes of the span through the buffer; 0 at the end of `from`.
+    qint64 CopyThroughBuffer(const CopySpan& span, qint64 copied);
+
+    CopyMethod method;
+    const std::atomic<bool>& cancel;
+    std::vector<char> buffer;
+    ProgressClock clock;
+};

@@ -1,0 +1,243 @@
+#include "FileCopier.h"
+#include "JobCommon.h"
+#include "LockedFile.h"
+#include "TestFiles.h"
+
+#include <QScopeGuard>
+#include <QtTest>
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<int> kernelCalls{0};
+
+ssize_t CountedKernelCopy(int fromFd, off_t* from, int toFd, off_t* to, size_t count,
+                          unsigned flags) {
+    ++kernelCalls;
+    return ::copy_file_range(fromFd, from, toFd, to, count, flags);
+}
+
+// A kernel that cannot copy between the two files, as across filesystems on older kernels.
+ssize_t RefusedKernelCopy(int, off_t*, int, off_t*, size_t, unsigned) {
+    ++kernelCalls;
+    errno = EXDEV;
+    return -1;
+}
+
+// The ways a job can copy: the window's blocks, the kernel's copy, and the read/write copy that
+// stands in where the kernel refuses.
+enum class Way { Blocks, Kernel, KernelRefused };
+
+void AddWayColumn() {
+    QTest::addColumn<Way>("way");
+}
+const std::pair<const char*, Way> Ways[] = {
+    {"blocks", Way::Blocks}, {"kernel", Way::Kernel}, {"kernel refused", Way::KernelRefused}};
+
+// The bytes one step of each way moves at most.
+qint64 StepOf(Way way) {
+    switch (way) {
+    case Way::Blocks:
+        return CopyBlockSize;
+    case Way::Kernel:
+        return KernelCopyChunk;
+    case Way::KernelRefused:
+        return FallbackBufferSize;
+    }
+    return 0;
+}
+
+QByteArray ReadRange(const QString& path, qint64 position, qint64 length) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(position))
+        return {};
+    return file.read(length);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Way)
+
+class TestFileCopier : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::atomic<bool> cancel{false};
+
+    // A copier of the row's way, with the kernel's copy counted or refused.
+    FileCopier CopierForRow() {
+        QFETCH(Way, way);
+        kernelCalls = 0;
+        SetCopyCallForTesting(way == Way::KernelRefused ? RefusedKernelCopy : CountedKernelCopy);
+        cancel = false;
+        return FileCopier(way == Way::Blocks ? CopyMethod::Blocks : CopyMethod::Kernel, cancel);
+    }
+
+private slots:
+    void cleanup() {
+        SetCopyCallForTesting(nullptr);
+        SetProgressIntervalForTesting(100'000'000);
+    }
+
+    void copiesTheSpanExactly_data() {
+        AddWayColumn();
+        QTest::addColumn<qint64>("sourceSize");
+        QTest::addColumn<qint64>("from");
+        QTest::addColumn<qint64>("to");
+        QTest::addColumn<qint64>("length");
+        const qint64 fourGiB = 1LL << 32;
+        const struct {
+            const char* name;
+            qint64 sourceSize, from, to, length;
+        } spans[] = {
+            {"not a multiple of the block size", 10001, 0, 0, 10001},
+            {"a 1K piece in the middle", 10001, 5 * 1024, 0, 1024},
+            {"into the middle of a joined file", 10001, 0, 3 * 1024 + 7, 5000},
+            {"longer than one kernel copy", 2 * KernelCopyChunk + 5, 3, 1, 2 * KernelCopyChunk},
+            {"across 4 GiB on both sides", fourGiB + 2 * FallbackBufferSize, fourGiB - 4097,
+             fourGiB - 1, 2 * FallbackBufferSize + 4097},
+        };
+        for (const auto& [wayName, way] : Ways)
+            for (const auto& span : spans)
+                QTest::addRow("%s, %s", wayName, span.name)
+                    << way << span.sourceSize << span.from << span.to << span.length;
+    }
+    void copiesTheSpanExactly() {
+        QFETCH(Way, way);
+        QFETCH(qint64, sourceSize);
+        QFETCH(qint64, from);
+        QFETCH(qint64, to);
+        QFETCH(qint64, length);
+        const QString source = dir.filePath("source.bin");
+        const QString target = dir.filePath("target.bin");
+        const auto removeFiles = qScopeGuard([&] {
+            QFile::remove(source);
+            QFile::remove(target);
+        });
+        // Sparse, with the bytes in a window around the span, so that a span far into a large
+        // file costs no disk space.
+        const qint64 window = std::min(length + 8192, sourceSize);
+        const qint64 windowStart = std::clamp(from - 4096, qint64(0), sourceSize - window);
+        QFile::remove(source);
+        TestFiles::WriteSparse(source, sourceSize, {windowStart},
+                               TestFiles::Pattern(window, quint32(from)));
+        TestFiles::Write(target, "");
+        FileCopier copier = CopierForRow();
+        QList<qint64> reports;
+        SetProgressIntervalForTesting(0);
+
+        const LockedFile in = LockedFile::OpenForReading(QFile::encodeName(source));
+        const LockedFile out = LockedFile::CreateForWriting(QFile::encodeName(target));
+        const qint64 copied = copier.Copy({in, from, out, to, length}, "ended early",
+                                          [&](qint64 done) { reports << done; });
+
+        QCOMPARE(copied, length);
+        QCOMPARE(QFileInfo(target).size(), to + length);
+        QCOMPARE(ReadRange(target, to, length), ReadRange(source, from, length));
+        QCOMPARE(ReadRange(target, 0, std::min(to, qint64(4096))),
+                 QByteArray(std::min(to, qint64(4096)), '\0'));
+        // Each report is one step further, and no step is larger than the way's bound.
+        QCOMPARE(reports.constLast(), length);
+        qint64 previous = 0;
+        for (qint64 done : reports) {
+            QVERIFY(done > previous && done - previous <= StepOf(way));
+            previous = done;
+        }
+        // The kernel is asked once per step, or once only where it refuses.
+        const int expectedCalls = way == Way::Blocks          ? 0
+                                  : way == Way::KernelRefused ? 1
+                                                              : int(reports.size());
+        QCOMPARE(kernelCalls.load(), expectedCalls);
+    }
+
+    // A cancel stops the copy after the step under way: what was copied is a correct prefix.
+    void cancelStopsAfterOneStep_data() {
+        AddWayColumn();
+        for (const auto& [wayName, way] : Ways)
+            QTest::newRow(wayName) << way;
+    }
+    void cancelStopsAfterOneStep() {
+        QFETCH(Way, way);
+        const qint64 length = 3 * KernelCopyChunk;
+        const QString source = dir.filePath("long.bin");
+        const QByteArray bytes = TestFiles::Pattern(length, 9);
+        TestFiles::Write(source, bytes);
+        const QString target = dir.filePath("cancelled.bin");
+        FileCopier copier = CopierForRow();
+        SetProgressIntervalForTesting(0);
+
+        const LockedFile in = LockedFile::OpenForReading(QFile::encodeName(source));
+        const LockedFile out = LockedFile::CreateForWriting(QFile::encodeName(target));
+        const qint64 copied =
+            copier.Copy({in, 0, out, 0, length}, "ended early", [&](qint64) { cancel = true; });
+
+        QCOMPARE(copied, StepOf(way));
+        QCOMPARE(TestFiles::Read(target), bytes.left(copied));
+    }
+
+    // Every failure names the file it belongs to, whichever way the bytes were moving.
+    void faultsNameTheirFile_data() {
+        AddWayColumn();
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("expected"); // <source>, <target>: their paths
+        const struct {
+            const char* name;
+            const char* fault;
+            const char* expected;
+        } faults[] = {
+            {"source shorter than the span", "short", "read <source>: ended early"},
+            {"target on a full filesystem", "tmpfs", "write <target>: No space left on device"},
+            {"target is /dev/full", "devfull", "write <target>: No space left on device"},
+        };
+        for (const auto& [wayName, way] : Ways)
+            for (const auto& fault : faults)
+                QTest::addRow("%s, %s", wayName, fault.name)
+                    << way << QString(fault.fault) << QString(fault.expected);
+    }
+    void faultsNameTheirFile() {
+        QFETCH(QString, fault);
+        QFETCH(QString, expected);
+        const QString small = dir.filePath("small");
+        QVERIFY(QDir().mkpath(small));
+        std::optional<TestFiles::Tmpfs> tmpfs;
+        if (fault == "tmpfs") {
+            tmpfs.emplace(small, 1024 * 1024);
+            if (!tmpfs->IsMounted())
+                QSKIP(qPrintable(tmpfs->Why()));
+        }
+        // On the full filesystem itself, so that the kernel copies there rather than refusing a
+        // copy between two filesystems.
+        const QString source =
+            fault == "tmpfs" ? small + "/source.bin" : dir.filePath("source.bin");
+        const qint64 length = fault == "tmpfs" ? 700 * 1024 : 2 * 1024 * 1024;
+        const QByteArray bytes = TestFiles::Pattern(fault == "short" ? length - 1000 : length, 4);
+        TestFiles::Write(source, bytes);
+        const QString target = fault == "devfull" ? "/dev/full" : small + "/target.bin";
+        FileCopier copier = CopierForRow();
+
+        const LockedFile in = LockedFile::OpenForReading(QFile::encodeName(source));
+        const LockedFile written = LockedFile::CreateForWriting(QFile::encodeName(target));
+        QString outcome;
+        try {
+            copier.Copy({in, 0, written, 0, length}, "ended early", [](qint64) {});
+        } catch (const FileIoError& error) {
+            const FileFault& fault = error.Fault();
+            outcome = QString(fault.step == FileStep::Read    ? "read"
+                              : fault.step == FileStep::Write ? "write"
+                                                              : "other") +
+                      " " + QFile::decodeName(fault.path) + ": " + fault.reason;
+        }
+
+        QCOMPARE(outcome, expected.replace("<source>", source).replace("<target>", target));
+        if (fault == "short")
+            QCOMPARE(TestFiles::Read(target), bytes);
+        if (fault == "tmpfs") {
+            const QByteArray partial = TestFiles::Read(target);
+            QCOMPARE(partial, bytes.left(partial.size()));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileCopier)
+#include "tst_FileCopier.moc"
