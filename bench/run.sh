@@ -2,9 +2,12 @@
 # Measures Pellacorn's split, join and checksum, through the window and from the terminal, beside
 # coreutils and a plain 4096-byte copy loop,
 # the same through a window on a virtual X display with the accessibility bus on, the window's
-# timer lateness while all three run at once, and the split's peak memory; prints one table. Usage: bench/run.sh [size, e.g. 512M or 2G; default 2G]
+# timer lateness while all three run at once, the split's peak memory, and the terminal's split and
+# join on an XFS image, where a copy can share blocks; prints one table. Usage: bench/run.sh [size,
+# e.g. 512M or 2G; default 2G]
 # Environment: BENCH_DIR (default /var/tmp/pellacorn-bench), BENCH_RUNS (default 5),
-# BENCH_BUILD_DIR (default <repository>/build-bench).
+# BENCH_BUILD_DIR (default <repository>/build-bench), BENCH_XFS_SIZE (the file on the XFS image;
+# default 4G).
 set -euo pipefail
 export LC_ALL=C
 
@@ -20,6 +23,16 @@ if ((runs < 1)); then
     echo "run.sh: BENCH_RUNS must be at least 1" >&2
     exit 2
 fi
+xfs_size_text=${BENCH_XFS_SIZE:-4G}
+xfs_bytes=$(numfmt --from=iec "$xfs_size_text")
+mib_bytes=$((1024 * 1024))
+# Two pieces, the size less 1 MiB and 1 MiB (4095M and 1M at 4 GiB): both whole 4 KiB blocks, which
+# is what lets a filesystem share the source's blocks with them.
+if ((xfs_bytes % mib_bytes != 0 || xfs_bytes < 2 * mib_bytes)); then
+    echo "run.sh: BENCH_XFS_SIZE must be a whole number of MiB, at least 2M" >&2
+    exit 2
+fi
+xfs_piece_text=$((xfs_bytes / mib_bytes - 1))M
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$repo/scripts/setup.sh" build bench
 build=${BENCH_BUILD_DIR:-$repo/build-bench}
@@ -40,7 +53,32 @@ on_display() { "$repo/bench/with-display.sh" "$bench" "$bench" "$@" 2>/dev/null;
 
 mkdir -p "$bench_dir"
 work=$(mktemp -d "$bench_dir/run.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+xfs_image=$work/xfs.img
+xfs_mount=$work/xfs
+# The XFS image is unmounted and its loop device detached before the run folder goes, on every
+# way out: an interrupted or failed run must not leave a device attached.
+cleanup() {
+    set +e
+    if mountpoint -q "$xfs_mount"; then
+        for _ in 1 2 3 4 5; do
+            umount "$xfs_mount" 2>/dev/null && break
+            sleep 1
+        done
+        if mountpoint -q "$xfs_mount"; then
+            echo "run.sh: $xfs_mount stays busy; detaching it lazily" >&2
+            umount -l "$xfs_mount"
+        fi
+    fi
+    if [[ -e $xfs_image ]]; then
+        for device in $(losetup -n -O NAME -j "$xfs_image" 2>/dev/null); do
+            losetup -d "$device"
+        done
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
 mkdir "$work/config"
 mkdir -m 700 "$work/runtime"
 # The window keeps its settings and runtime files inside the run folder, away from the user's.
@@ -80,25 +118,53 @@ record() { # kind, output of one measurement
 # The median of a figure over the runs.
 med() { median "${fig[$1]}"; }
 
+# The blocks a run added, in KiB, as "counter after the run" minus "counter before it", both taken
+# once the kernel has written everything out (until then ext4 and XFS count reservations, which
+# overshoot). Two counters, each exact where it is used:
+# - on this machine's disk, the blocks of the files in the output folder: other processes writing
+#   to the same disk meanwhile move df's total but not these; ext4 shares no block between files.
+files_kib() {
+    sync
+    find "$out" -type f -printf '%b\n' | awk '{ sum += $1 } END { printf "%.0f\n", sum / 2 }'
+}
+# - on the XFS image, the filesystem's used blocks (df): a file's own count includes blocks it
+#   shares with another in full, so only the free space shows what sharing saved; nothing but the
+#   bench writes to the image.
+filesystem_kib() {
+    sync
+    df --output=used -B1K "$out" | tail -n 1
+}
+blocks_counter=files_kib
+
 source_file=$work/source.bin
 out=$work/out
 piece_count=$(((bytes + piece_bytes - 1) / piece_bytes))
-# Piece k of our naming in folder $1, in order (a glob would sort .0010 before .002).
-ordered_pieces() { for ((k = 1; k <= piece_count; ++k)); do echo "$1/source.bin.00$k"; done; }
+# Piece k of our naming in folder $1, in order (a glob would sort .0010 before .002); by default
+# those of the source file.
+ordered_pieces() { # folder, [file name, piece count]
+    local k
+    for ((k = 1; k <= ${3:-$piece_count}; ++k)); do echo "$1/${2:-source.bin}.00$k"; done
+}
 
 # ---- measurements --------------------------------------------------------------------------------
 log "generating $bytes bytes of random-looking data in $work"
 "$bench" generate "$source_file" "$bytes"
 cat "$source_file" >/dev/null # page cache warm
 
-# Runs "$1.ours", "$1.floor", "$1.tool" and "$1.terminal" once each for every run, starting with a
-# different one each time, so that a drift of the machine's load falls on all alike.
-rotate_runs() {
-    local order=(ours floor tool terminal) i
+# Runs "$1.$2", "$1.$3"... once each for every run into an empty $out, starting with a different
+# one each time, so that a drift of the machine's load falls on all alike; records the blocks each
+# added as $1.$2.added_kib...
+rotate_runs() { # kind, variants...
+    local kind=$1 i variant before
+    shift
+    local order=("$@")
     for ((run = 1; run <= runs; ++run)); do
         for ((i = 0; i < ${#order[@]}; ++i)); do
+            variant=${order[(run + i) % ${#order[@]}]}
             fresh "$out"
-            "$1.${order[(run + i) % ${#order[@]}]}"
+            before=$($blocks_counter)
+            "$kind.$variant"
+            fig[$kind.$variant.added_kib]+=" $(($($blocks_counter) - before))"
         done
     done
 }
@@ -120,7 +186,7 @@ split.terminal() {
     ((run > 1)) || check_same <(ordered_pieces "$out" | xargs cat) "$source_file" "pellacorn split"
 }
 log "split: $runs runs each of SplitWorker, the 4096-byte floor, split -b 100M and pellacorn split"
-rotate_runs split
+rotate_runs split ours floor tool terminal
 
 log "join: $runs runs each of JoinWorker, the 4096-byte floor, cat and pellacorn join"
 fresh "$work/pieces"
@@ -143,7 +209,7 @@ join.terminal() {
     record join.terminal "$("$bench" tool "$pellacorn" join "${pieces[0]}" -d "$out")"
     ((run > 1)) || check_same "$out/source.bin" "$source_file" "pellacorn join"
 }
-rotate_runs join
+rotate_runs join ours floor tool terminal
 log "join over an existing file: $runs runs of pellacorn join, which flushes the new file before it"
 log "takes the old one's place"
 for ((run = 1; run <= runs; ++run)); do
@@ -248,7 +314,80 @@ for ((run = 1; run <= runs; ++run)); do
         fig[mem$size.tool.peak_rss_kib]+=" $(cat "$work/rss.txt")"
     done
 done
-rm -rf "$out"
+rm -rf "$out" "$work/mem1.bin" "$work/mem4.bin"
+
+# ---- the terminal on an XFS image ----------------------------------------------------------------
+# A sparse image three times the file and 1 GiB more: the source, the pieces the join reads and the
+# joined file at once, even where nothing is shared.
+xfs_image_bytes=$((3 * xfs_bytes + 1024 * mib_bytes))
+xfs_skip="" # why the XFS rows are missing, when they are
+# Makes the image and mounts it; when it cannot, sets xfs_skip to why.
+mount_xfs_image() {
+    local output
+    if (($(id -u) != 0)); then
+        xfs_skip="mounting an image through a loop device needs root"
+        return 1
+    fi
+    if ! command -v mkfs.xfs >/dev/null; then
+        xfs_skip="mkfs.xfs is missing (scripts/setup.sh bench installs xfsprogs)"
+        return 1
+    fi
+    if (($(df --output=avail -B1 "$bench_dir" | tail -n 1) < xfs_image_bytes)); then
+        xfs_skip="$bench_dir has less than the $(numfmt --to=iec "$xfs_image_bytes") it needs free"
+        return 1
+    fi
+    truncate -s "$xfs_image_bytes" "$xfs_image"
+    if ! output=$(mkfs.xfs -q "$xfs_image" 2>&1); then
+        xfs_skip="mkfs.xfs failed: $(head -n 1 <<<"$output")"
+        return 1
+    fi
+    mkdir "$xfs_mount"
+    if ! output=$(mount -o loop "$xfs_image" "$xfs_mount" 2>&1); then
+        xfs_skip="the image cannot be mounted through a loop device: $(head -n 1 <<<"$output")"
+        return 1
+    fi
+}
+disk_image=$xfs_mount/disk.img
+xfs_split.tool() {
+    record xfs_split.tool "$("$bench" tool split -b "$xfs_piece_text" "$disk_image" "$out/disk.img.")"
+    ((run > 1)) || check_same <(cat "$out"/disk.img.*) "$disk_image" "split -b on XFS"
+}
+xfs_split.terminal() {
+    record xfs_split.terminal "$("$bench" tool "$pellacorn" split "$disk_image" -s "$xfs_piece_text" \
+        -d "$out")"
+    ((run > 1)) || check_same <(ordered_pieces "$out" disk.img 2 | xargs cat) "$disk_image" \
+        "pellacorn split on XFS"
+}
+xfs_join.tool() {
+    record xfs_join.tool "$("$bench" tool --stdout "$out/disk.img" cat "${xfs_pieces[@]}")"
+    ((run > 1)) || check_same "$out/disk.img" "$disk_image" "cat on XFS"
+}
+xfs_join.terminal() {
+    record xfs_join.terminal "$("$bench" tool "$pellacorn" join "${xfs_pieces[0]}" -d "$out")"
+    ((run > 1)) || check_same "$out/disk.img" "$disk_image" "pellacorn join on XFS"
+}
+log "XFS: a $(numfmt --to=iec "$xfs_image_bytes") sparse image through a loop device"
+if mount_xfs_image; then
+    xfs_device=$(findmnt -n -o SOURCE "$xfs_mount")
+    xfs_reflink=$(xfs_info "$xfs_mount" | grep -o 'reflink=[0-9]' || echo "reflink unknown")
+    log "XFS: $xfs_device, $xfs_reflink; generating $xfs_bytes bytes and syncing them to the image"
+    "$bench" generate "$disk_image" "$xfs_bytes"
+    # The kernel shares only blocks that are on the disk: dirty pages are written out first.
+    sync
+    cat "$disk_image" >/dev/null
+    out=$xfs_mount/out
+    blocks_counter=filesystem_kib
+    log "XFS split: $runs runs each of split -b $xfs_piece_text and pellacorn split -s $xfs_piece_text"
+    rotate_runs xfs_split tool terminal
+    log "XFS join: $runs runs each of cat and pellacorn join"
+    fresh "$xfs_mount/pieces"
+    split -b "$xfs_piece_text" -a 3 --numeric-suffixes=1 "$disk_image" "$xfs_mount/pieces/disk.img."
+    mapfile -t xfs_pieces < <(ordered_pieces "$xfs_mount/pieces" disk.img 2)
+    rotate_runs xfs_join tool terminal
+    umount "$xfs_mount"
+else
+    log "XFS: skipped: $xfs_skip"
+fi
 
 # ---- the table -----------------------------------------------------------------------------------
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
@@ -258,13 +397,23 @@ filesystem=$(findmnt -n -o FSTYPE -T "$bench_dir" 2>/dev/null || stat -f -c %T "
 ratio() { calc "$1 / $2" 2; }
 verdict() {
     awk -v v="$1" -v op="$2" -v limit="$3" \
-        'BEGIN { ok = (op == "<=") ? v <= limit : v >= limit; print ok ? "met" : "MISSED" }'
+        'BEGIN {
+            ok = (op == "<=") ? v <= limit : (op == "<") ? v < limit : v >= limit
+            print ok ? "met" : "MISSED"
+        }'
 }
-row() { printf '%-40s %10s %-17s %8s %6s  %s\n' "$@"; }
-timing() { # label, kind, remark
-    local all=${fig[$2.seconds]}
+row() { # label, wall, wall min..max, CPU, other, remark, [blocks added]
+    printf '%-40s %10s %-17s %8s %6s %19s  %s\n' "$1" "$2" "$3" "$4" "$5" "${7:-}" "$6"
+}
+# The median blocks a kind added, as a share of a file of $2 bytes.
+added_share() { calc "$(med "$1.added_kib") * 1024 * 100 / $2" 2; }
+timing() { # label, kind, remark, [the file's bytes, for the blocks added]
+    local all=${fig[$2.seconds]} added=""
+    if [[ -n ${fig[$2.added_kib]:-} ]]; then
+        added="$(calc "$(med "$2.added_kib") / 1024" 2) MiB $(added_share "$2" "${4:-$bytes}")%"
+    fi
     row "$1" "$(calc "$(median "$all")") s" "$(calc "$(least "$all")")..$(calc "$(most "$all")")" \
-        "$(calc "$(med "$2.cpu_seconds")") s" "$(calc "$(med "$2.other_cores")" 2)" "$3"
+        "$(calc "$(med "$2.cpu_seconds")") s" "$(calc "$(med "$2.other_cores")" 2)" "$3" "$added"
 }
 mbps() { calc "$bytes / 1000000 / $1" 0; }
 throughput() { # label, kind, remark
@@ -273,13 +422,20 @@ throughput() { # label, kind, remark
         "$(calc "$(med "$2.cpu_seconds")") s" "$(calc "$(med "$2.other_cores")" 2)" "$3"
 }
 mib() { calc "$(med "$1") / 1024" 1; }
+# Ours on the XFS image against the tool, and its targets: under a second, and under 1% of the file
+# in new blocks.
+xfs_targets() { # kind, the tool's name
+    echo "$(calc "$(med "$1.terminal.seconds") / $(med "$1.tool.seconds")") x $2" \
+        "(< 1 s: $(verdict "$(med "$1.terminal.seconds")" "<" 1)," \
+        "< 1% added: $(verdict "$(added_share "$1.terminal" "$xfs_bytes")" "<" 1))"
+}
 ms() { calc "$(med "live.$1")" 1; }
 
 r_split=$(ratio "$(med split.ours.seconds)" "$(med split.floor.seconds)")
 r_join=$(ratio "$(med join.ours.seconds)" "$(med join.floor.seconds)")
 r_md5=$(ratio "$(med md5.tool.seconds)" "$(med md5.ours.seconds)")
-r_tsplit=$(ratio "$(med split.terminal.seconds)" "$(med split.floor.seconds)")
-r_tjoin=$(ratio "$(med join.terminal.seconds)" "$(med join.floor.seconds)")
+r_tsplit=$(ratio "$(med split.terminal.seconds)" "$(med split.tool.seconds)")
+r_tjoin=$(ratio "$(med join.terminal.seconds)" "$(med join.tool.seconds)")
 r_tmd5=$(ratio "$(med md5.tool.seconds)" "$(med md5.terminal.seconds)")
 r_dsplit=$(ratio "$(med display.split.seconds)" "$(med split.ours.seconds)")
 r_djoin=$(ratio "$(med display.join.seconds)" "$(med join.ours.seconds)")
@@ -301,23 +457,25 @@ echo "Page cache warm; no output is fsynced, neither ours nor the tools', but fo
 echo "existing file, which is flushed before it replaces that file. Our times run from the"
 echo "job's start to its end inside the process (the window already up); the tools' include their"
 echo "start. CPU = user+sys of the measured process; other = cores kept busy by other processes."
+echo "Blocks added: what the output files hold once written out (sync), in MiB and as a share of"
+echo "the file."
 echo
-row "figure" "wall" "wall min..max" "CPU" "other" "ratio (of wall) / target"
-row "------" "----" "-------------" "---" "-----" "------------------------"
+row "figure" "wall" "wall min..max" "CPU" "other" "ratio (of wall) / target" "blocks added"
+row "------" "----" "-------------" "---" "-----" "------------------------" "------------"
 timing "split  SplitWorker + TfrmMain" split.ours \
     "$r_split x floor, $(ratio "$(med split.ours.seconds)" "$(med split.tool.seconds)") x split (<= 1.10 x floor: $(verdict "$r_split" "<=" 1.10))"
 timing "split  floor: 4096-byte pread/pwrite" split.floor \
     "CPU: ours $(ratio "$(med split.ours.cpu_seconds)" "$(med split.floor.cpu_seconds)") x floor"
 timing "split  split -b 100M" split.tool ""
 timing "split  pellacorn split -s 100M" split.terminal \
-    "$r_tsplit x floor, $(ratio "$(med split.terminal.seconds)" "$(med split.tool.seconds)") x split (<= 1.10 x floor: $(verdict "$r_tsplit" "<=" 1.10))"
+    "$r_tsplit x split, $(ratio "$(med split.terminal.seconds)" "$(med split.floor.seconds)") x floor (<= 0.80 x split: $(verdict "$r_tsplit" "<=" 0.80))"
 timing "join   JoinWorker + TfrmMain" join.ours \
     "$r_join x floor, $(ratio "$(med join.ours.seconds)" "$(med join.tool.seconds)") x cat (<= 1.10 x floor: $(verdict "$r_join" "<=" 1.10))"
 timing "join   floor: 4096-byte pread/pwrite" join.floor \
     "CPU: ours $(ratio "$(med join.ours.cpu_seconds)" "$(med join.floor.cpu_seconds)") x floor"
 timing "join   cat pieces > out" join.tool ""
 timing "join   pellacorn join" join.terminal \
-    "$r_tjoin x floor, $(ratio "$(med join.terminal.seconds)" "$(med join.tool.seconds)") x cat (<= 1.10 x floor: $(verdict "$r_tjoin" "<=" 1.10))"
+    "$r_tjoin x cat, $(ratio "$(med join.terminal.seconds)" "$(med join.floor.seconds)") x floor (<= 1.10 x cat: $(verdict "$r_tjoin" "<=" 1.10))"
 timing "join   pellacorn join over an existing file" join.replace \
     "$(ratio "$(med join.replace.seconds)" "$(med join.terminal.seconds)") x into a new name (flushed before the rename)"
 throughput "md5    ComputeFileMD5" md5.ours "$r_md5 x md5sum (>= 0.95: $(verdict "$r_md5" ">=" 0.95))"
@@ -363,5 +521,24 @@ for size in 1 4; do
         "window alone $(mib "mem$size.ours.window_rss_kib")" "" "" \
         "split -b 100M: $(mib "mem$size.tool.peak_rss_kib") MiB (<= 80 MiB: $(verdict "$(mib "mem$size.ours.peak_rss_kib")" "<=" 80))"
 done
+
+echo
+if [[ -n $xfs_skip ]]; then
+    echo "XFS image: skipped: $xfs_skip"
+else
+    echo "On XFS: the terminal beside split and cat, $xfs_size_text file ($xfs_bytes bytes) in pieces of"
+    echo "$xfs_piece_text, median of $runs runs, on a $(numfmt --to=iec "$xfs_image_bytes") sparse image"
+    echo "under $bench_dir mounted through $xfs_device; xfs_info: $xfs_reflink."
+    echo "The source was synced to the image first: the kernel shares only blocks that are on the"
+    echo "disk. Blocks added: the image's used blocks (df) after the run and a sync, less before."
+    echo
+    row "figure" "wall" "wall min..max" "CPU" "other" "ratio (of wall) / target" "blocks added"
+    row "------" "----" "-------------" "---" "-----" "------------------------" "------------"
+    timing "split  split -b $xfs_piece_text" xfs_split.tool "" "$xfs_bytes"
+    timing "split  pellacorn split -s $xfs_piece_text" xfs_split.terminal \
+        "$(xfs_targets xfs_split split)" "$xfs_bytes"
+    timing "join   cat pieces > out" xfs_join.tool "" "$xfs_bytes"
+    timing "join   pellacorn join" xfs_join.terminal "$(xfs_targets xfs_join cat)" "$xfs_bytes"
+fi
 echo
 echo "Total run time: $(calc "($EPOCHREALTIME - $started) / 60" 1) min"

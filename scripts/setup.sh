@@ -15,7 +15,8 @@ declare -A groups=(
     # tests on Wayland.
     [test]="clang libclang-rt-14-dev xvfb xauth xdotool imagemagick time weston qt6-wayland"
     [package]="dpkg-dev file desktop-file-utils appstream"
-    [bench]="coreutils time xvfb xauth dbus at-spi2-core"
+    # xfsprogs makes the XFS image on which the terminal's copies share blocks instead of writing.
+    [bench]="coreutils time xvfb xauth dbus at-spi2-core xfsprogs"
 )
 
 if [ $# -eq 0 ]; then
