@@ -1,10 +1,10 @@
 #include "app/FileDialog.h"
-#include "app/MessageBox.h"
 #include "app/TfrmMain.h"
 #include "jobs/JobCommon.h"
 #include "jobs/SplitWorker.h"
 #include "lang/LangKeys.h"
 #include "support/TestFiles.h"
+#include "support/WindowFixture.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -22,26 +22,17 @@ QString Md5sum(const QString& path) {
 
 } // namespace
 
-class TestChecksumTab : public QObject {
+class TestChecksumTab : public QObject, WindowFixture {
     Q_OBJECT
 
     QTemporaryDir dir;
-    std::unique_ptr<TfrmMain> frm;
-    QStringList boxes;
 
 private slots:
     void init() {
-        boxes.clear();
-        MessageBox::SetAnswerer([this](MessageBox::Kind, const QString& text) { boxes << text; });
-        frm = std::make_unique<TfrmMain>();
-        frm->show();
+        QVERIFY(Open());
         frm->pgcMain->setCurrentWidget(frm->TabSheet4);
     }
-    void cleanup() {
-        QTRY_VERIFY_WITH_TIMEOUT(!SplitRunning, 20000);
-        frm.reset();
-        MessageBox::SetAnswerer({});
-    }
+    void cleanup() { QVERIFY(Close()); }
 
     void pickedFileShowsItsDigestOrNothing_data() {
         QTest::addColumn<QByteArray>("content"); // empty with exists=false: no such file
