@@ -3,10 +3,10 @@
 #include "jobs/JobCommon.h"
 #include "jobs/SplitWorker.h"
 #include "lang/LangKeys.h"
+#include "support/ChildProcess.h"
 #include "support/TestFiles.h"
 #include "support/WindowFixture.h"
 
-#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -14,10 +14,7 @@ namespace {
 const char* CloseChildVariable = "PELLACORN_CLOSE_DURING_CHECKSUM";
 
 QString Md5sum(const QString& path) {
-    QProcess md5sum;
-    md5sum.start("md5sum", {path});
-    md5sum.waitForFinished(120000);
-    return QString::fromLatin1(md5sum.readAllStandardOutput().left(32)).toUpper();
+    return QString::fromLatin1(ChildProcess::Run("md5sum", {path}).out.left(32)).toUpper();
 }
 
 } // namespace
@@ -133,15 +130,12 @@ private slots:
         // 256 GiB of holes would take minutes to hash; the program must not wait for that.
         const QString huge = dir.filePath("huge.bin");
         TestFiles::WriteSparse(huge, 256LL << 30, {0}, "head");
-        QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(CloseChildVariable, huge);
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(child.waitForFinished(60000));
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), 0);
-        const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split('\n');
+        const ChildProcess::Result child =
+            ChildProcess::Run(QCoreApplication::applicationFilePath(), {}, dir.path(), env);
+        QCOMPARE(child.status, 0);
+        const QStringList lines = QString::fromUtf8(child.out).split('\n');
         QVERIFY2(lines.contains("run ended, field: '', button enabled: 1") ||
                      lines.contains("run ended, field: '.', button enabled: 1") ||
                      lines.contains("run ended, field: '..', button enabled: 1"),

@@ -8,6 +8,7 @@
 #include "jobs/SplitWorker.h"
 #include "lang/LangKeys.h"
 #include "lang/LanguageList.h"
+#include "support/ChildProcess.h"
 #include "support/TestFiles.h"
 #include "support/WindowFixture.h"
 
@@ -15,7 +16,6 @@
 #include <QDesktopServices>
 #include <QFontDatabase>
 #include <QMessageBox>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QtTest>
@@ -361,15 +361,12 @@ private slots:
         const QString source = dir.filePath("big.bin");
         const QByteArray head = TestFiles::Pattern(8 * 1024 * 1024);
         TestFiles::WriteSparse(source, 8LL << 30, {0}, head);
-        QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(ExitChildVariable, source);
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(child.waitForFinished(60000));
+        const ChildProcess::Result child =
+            ChildProcess::Run(QCoreApplication::applicationFilePath(), {}, dir.path(), env);
 
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(child.status, 0);
         const QString piece = PieceOf(dir.path() + "/", source, 1);
         const qint64 written = QFileInfo(piece).size();
         QVERIFY2(written >= 1024 * 1024 && written < (4LL << 30),
