@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of the named groups; does nothing more when all are present.
 #   scripts/setup.sh <group>...
-# Groups: build (build and start Pellacorn; g++ also brings the sanitizers' runtimes), test (the
-# fuzzer and a virtual display), package (the Debian package and its checks), bench (the
-# benchmarks).
+# Groups: build (build and start Pellacorn; g++ also brings the sanitizers' runtimes), test (what
+# the test suite and the fuzzer run beyond the build), try (a virtual display to drive and look at
+# the window by hand), package (the Debian package and its checks), bench (the benchmarks).
 set -euo pipefail
 
 declare -A groups=(
     # qt6-base-dev brings moc and uic, libqt6gui6 and the platform plugins for a real display, and
     # its CMake files look for XKB through pkg-config; fonts-wine holds the window's Tahoma.
     [build]="cmake ninja-build g++ pkg-config qt6-base-dev libssl-dev fonts-wine"
-    # clang and its runtime for the fuzzer; Xvfb, xdotool and ImageMagick to drive and grab the
-    # window on a virtual display; a headless Weston and Qt's Wayland plugin for the window's
-    # tests on Wayland.
-    [test]="clang libclang-rt-14-dev xvfb xauth xdotool imagemagick time weston qt6-wayland"
+    # clang and its runtime for the fuzzer; a headless Weston and Qt's Wayland plugin for the
+    # window's tests on Wayland. The tests' md5sum and script(1) come with every Debian system.
+    [test]="clang libclang-rt-14-dev weston qt6-wayland"
+    # Xvfb, xdotool and ImageMagick to drive and grab the window on a virtual display, with the
+    # accessibility bus that screen readers use.
+    [try]="xvfb xauth xdotool imagemagick dbus at-spi2-core"
     [package]="dpkg-dev file desktop-file-utils appstream"
     # xfsprogs makes the XFS image on which the terminal's copies share blocks instead of writing.
     [bench]="coreutils time xvfb xauth dbus at-spi2-core xfsprogs"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Pellacorn and runs every test: once in a plain build and once
 # with AddressSanitizer and UndefinedBehaviorSanitizer; the workers' tests run once more under
-# ThreadSanitizer.
+# ThreadSanitizer, and the language-file reader is fuzzed for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh build test
@@ -39,3 +39,6 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 configure_and_build build-tsan "tst_SplitWorker tst_JoinWorker" -DCMAKE_BUILD_TYPE=Debug -DPELLACORN_TSAN=ON
 TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1" \
     ctest --test-dir build-tsan --output-on-failure -R 'tst_(Split|Join)Worker'
+
+# New inputs stay in build-fuzz/corpus; a crash, hang or sanitizer report fails the run.
+sh fuzz/run.sh 45

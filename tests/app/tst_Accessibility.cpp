@@ -1,6 +1,6 @@
-#include "app/MessageBox.h"
 #include "app/TfrmMain.h"
 #include "lang/LanguageList.h"
+#include "support/WindowFixture.h"
 
 #include <QAccessible>
 #include <QtTest>
@@ -82,28 +82,29 @@ bool SaysSomething(const QString& name) {
 
 } // namespace
 
-class TestAccessibility : public QObject {
+class TestAccessibility : public QObject, WindowFixture {
     Q_OBJECT
 
     // Every tab in turn, as the user shows them.
-    QList<Control> WalkWindow(TfrmMain& frm) {
+    QList<Control> WalkWindow() {
         QMap<QString, Control> found;
-        for (int tab = 0; tab < frm.pgcMain->count(); ++tab) {
-            frm.pgcMain->setCurrentIndex(tab);
+        for (int tab = 0; tab < frm->pgcMain->count(); ++tab) {
+            frm->pgcMain->setCurrentIndex(tab);
             QList<Control> shown;
-            Walk(QAccessible::queryAccessibleInterface(&frm), shown);
+            Walk(QAccessible::queryAccessibleInterface(frm.get()), shown);
             for (const Control& control : shown)
                 found.insert(control.id, control);
         }
-        frm.pgcMain->setCurrentIndex(0);
+        frm->pgcMain->setCurrentIndex(0);
         return found.values();
     }
 
 private slots:
-    void initTestCase() {
-        SetAppFolderForTesting(QStringLiteral(PELLACORN_SOURCE_DIR "/"));
-        MessageBox::SetAnswerer(
-            [](MessageBox::Kind, const QString& text) { QFAIL(qPrintable(text)); });
+    void initTestCase() { SetAppFolderForTesting(QStringLiteral(PELLACORN_SOURCE_DIR "/")); }
+    void init() { QVERIFY(Open()); }
+    void cleanup() {
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(" | ")));
+        QVERIFY(Close());
     }
 
     void everyControlIsNamedInTheWindowsLanguage_data() {
@@ -115,20 +116,18 @@ private slots:
     void everyControlIsNamedInTheWindowsLanguage() {
         QFETCH(QString, before);
         QFETCH(QString, language);
-        TfrmMain frm;
-        frm.show();
-        frm.cbLang->setCurrentText(before);
-        QCOMPARE(frm.cbLang->currentText(), before);
+        frm->cbLang->setCurrentText(before);
+        QCOMPARE(frm->cbLang->currentText(), before);
         QHash<QString, QString> earlier;
-        for (const Control& control : WalkWindow(frm))
+        for (const Control& control : WalkWindow())
             earlier.insert(control.id, control.name);
-        frm.cbLang->setCurrentText(language);
-        QCOMPARE(frm.cbLang->currentText(), language);
+        frm->cbLang->setCurrentText(language);
+        QCOMPARE(frm->cbLang->currentText(), language);
 
         QStringList faults;
         QStringList walked;
         int tabs = 0;
-        for (const Control& control : WalkWindow(frm)) {
+        for (const Control& control : WalkWindow()) {
             const bool isControl = IsControl(control.role) ||
                                    (control.focusable && control.role != QAccessible::PageTabList);
             if (isControl || control.role == QAccessible::Graphic) {
@@ -151,14 +150,14 @@ private slots:
                 faults << control.id + " has no press action";
         }
         // The walk reached every control of every tab; the tab bar is checked through its tabs.
-        for (const QWidget* widget : frm.findChildren<QWidget*>()) {
+        for (const QWidget* widget : frm->findChildren<QWidget*>()) {
             const bool takesFocus = widget->focusPolicy() & Qt::TabFocus && !widget->focusProxy();
             if ((takesFocus || qobject_cast<const QProgressBar*>(widget)) &&
-                widget->window() == &frm && !widget->isHidden() &&
+                widget->window() == frm.get() && !widget->isHidden() &&
                 !qobject_cast<const QTabBar*>(widget) && !walked.contains(widget->objectName()))
                 faults << widget->objectName() + " is not in the tree";
         }
-        QCOMPARE(tabs, frm.pgcMain->count());
+        QCOMPARE(tabs, frm->pgcMain->count());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 };

@@ -1,12 +1,12 @@
 #include "app/FileDialog.h"
-#include "app/MessageBox.h"
 #include "app/TfrmMain.h"
 #include "jobs/JobCommon.h"
 #include "jobs/SplitWorker.h"
 #include "lang/LangKeys.h"
+#include "support/ChildProcess.h"
 #include "support/TestFiles.h"
+#include "support/WindowFixture.h"
 
-#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -14,34 +14,22 @@ namespace {
 const char* CloseChildVariable = "PELLACORN_CLOSE_DURING_CHECKSUM";
 
 QString Md5sum(const QString& path) {
-    QProcess md5sum;
-    md5sum.start("md5sum", {path});
-    md5sum.waitForFinished(120000);
-    return QString::fromLatin1(md5sum.readAllStandardOutput().left(32)).toUpper();
+    return QString::fromLatin1(ChildProcess::Run("md5sum", {path}).out.left(32)).toUpper();
 }
 
 } // namespace
 
-class TestChecksumTab : public QObject {
+class TestChecksumTab : public QObject, WindowFixture {
     Q_OBJECT
 
     QTemporaryDir dir;
-    std::unique_ptr<TfrmMain> frm;
-    QStringList boxes;
 
 private slots:
     void init() {
-        boxes.clear();
-        MessageBox::SetAnswerer([this](MessageBox::Kind, const QString& text) { boxes << text; });
-        frm = std::make_unique<TfrmMain>();
-        frm->show();
+        QVERIFY(Open());
         frm->pgcMain->setCurrentWidget(frm->TabSheet4);
     }
-    void cleanup() {
-        QTRY_VERIFY_WITH_TIMEOUT(!SplitRunning, 20000);
-        frm.reset();
-        MessageBox::SetAnswerer({});
-    }
+    void cleanup() { QVERIFY(Close()); }
 
     void pickedFileShowsItsDigestOrNothing_data() {
         QTest::addColumn<QByteArray>("content"); // empty with exists=false: no such file
@@ -142,15 +130,12 @@ private slots:
         // 256 GiB of holes would take minutes to hash; the program must not wait for that.
         const QString huge = dir.filePath("huge.bin");
         TestFiles::WriteSparse(huge, 256LL << 30, {0}, "head");
-        QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(CloseChildVariable, huge);
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(child.waitForFinished(60000));
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), 0);
-        const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split('\n');
+        const ChildProcess::Result child =
+            ChildProcess::Run(QCoreApplication::applicationFilePath(), {}, dir.path(), env);
+        QCOMPARE(child.status, 0);
+        const QStringList lines = QString::fromUtf8(child.out).split('\n');
         QVERIFY2(lines.contains("run ended, field: '', button enabled: 1") ||
                      lines.contains("run ended, field: '.', button enabled: 1") ||
                      lines.contains("run ended, field: '..', button enabled: 1"),

@@ -1,7 +1,7 @@
-#include "app/MessageBox.h"
 #include "app/TfrmMain.h"
 #include "jobs/SplitWorker.h"
 #include "support/TestFiles.h"
+#include "support/WindowFixture.h"
 
 #include <QMimeData>
 #include <QtTest>
@@ -31,11 +31,10 @@ QMimeData* Files(const QStringList& paths) {
 
 } // namespace
 
-class TestDrops : public QObject {
+class TestDrops : public QObject, WindowFixture {
     Q_OBJECT
 
     QTemporaryDir dir;
-    std::unique_ptr<TfrmMain> frm;
     QString file;
     QString longFile; // a path of more than 1,023 characters, whose first 1,023 name another file
 
@@ -64,19 +63,15 @@ private slots:
         longFile = deep + "/" + QString(200, 'f');
         TestFiles::Write(longFile, "abc");
         TestFiles::Write(longFile.left(1023), "a");
-        MessageBox::SetAnswerer([](MessageBox::Kind, const QString&) {});
     }
     void init() {
-        frm = std::make_unique<TfrmMain>();
-        frm->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
+        QVERIFY(Open());
         frm->txtSplitDestination->setText("/kept/");
         frm->txtJoinDestination->setText("/kept/");
     }
     void cleanup() {
-        QTRY_VERIFY_WITH_TIMEOUT(!SplitRunning, 20000);
         QTRY_VERIFY(frm->Button1->isEnabled());
-        frm.reset();
+        QVERIFY(Close());
     }
 
     void oneFileFillsTheFieldOfTheTabOnShow_data() {

@@ -1,17 +1,15 @@
-#include "app/MessageBox.h"
 #include "app/TfrmMain.h"
 #include "lang/LangKeys.h"
 #include "support/TestFiles.h"
+#include "support/WindowFixture.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QtTest>
 
 // The file pickers as the user meets them: real dialogs, answered by typing a name and Enter.
-class TestFilePickers : public QObject {
+class TestFilePickers : public QObject, WindowFixture {
     Q_OBJECT
-
-    std::unique_ptr<TfrmMain> frm;
 
     struct Seen {
         QString title;
@@ -54,17 +52,10 @@ private slots:
         // Qt's own dialog, whatever the desktop would offer, so that the test can type into it.
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     }
-    void init() {
-        MessageBox::SetAnswerer([](MessageBox::Kind, const QString& text) {
-            QFAIL(qPrintable("unexpected message: " + text));
-        });
-        frm = std::make_unique<TfrmMain>();
-        frm->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
-    }
+    void init() { QVERIFY(Open()); }
     void cleanup() {
-        frm.reset();
-        MessageBox::SetAnswerer({});
+        QVERIFY2(boxes.isEmpty(), qPrintable("unexpected message: " + boxes.join(" | ")));
+        QVERIFY(Close());
     }
 
     void fileMadeAfterAPickIsFoundByItsTypedName_data() {

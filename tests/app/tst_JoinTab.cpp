@@ -6,15 +6,14 @@
 #include "jobs/SplitWorker.h"
 #include "lang/LangKeys.h"
 #include "support/TestFiles.h"
+#include "support/WindowFixture.h"
 
 #include <QtTest>
 
-class TestJoinTab : public QObject {
+class TestJoinTab : public QObject, WindowFixture {
     Q_OBJECT
 
     QTemporaryDir dir;
-    std::unique_ptr<TfrmMain> frm;
-    QStringList boxes;
 
     // Splits `name` through the Splitter tab into pieces of `kilobytes` KB beside it.
     void SplitThroughTheWindow(const QString& name, int kilobytes) {
@@ -33,17 +32,8 @@ class TestJoinTab : public QObject {
     void WaitForJobsToEnd() { QTRY_VERIFY_WITH_TIMEOUT(!SplitRunning && !JoinRunning, 60000); }
 
 private slots:
-    void init() {
-        boxes.clear();
-        MessageBox::SetAnswerer([this](MessageBox::Kind, const QString& text) { boxes << text; });
-        frm = std::make_unique<TfrmMain>();
-        frm->show();
-    }
-    void cleanup() {
-        WaitForJobsToEnd();
-        frm.reset();
-        MessageBox::SetAnswerer({});
-    }
+    void init() { QVERIFY(Open()); }
+    void cleanup() { QVERIFY(Close()); }
 
     void pickersFillTheJoinFields() {
         const QString piece = dir.filePath("set.bin.001");
@@ -130,11 +120,6 @@ private slots:
     void failuresNameTheFileAndTheReason() {
         QFETCH(QString, fault);
         QFETCH(QString, message);
-        QList<MessageBox::Kind> kinds;
-        MessageBox::SetAnswerer([&](MessageBox::Kind kind, const QString& text) {
-            kinds << kind;
-            boxes << text;
-        });
         const QByteArray precious = TestFiles::Pattern(3000, 4); // more than one 1 KB piece
         TestFiles::Write(dir.filePath("d.bin"), precious);
         for (int n = 1; n <= 3; ++n)

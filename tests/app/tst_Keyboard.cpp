@@ -3,17 +3,16 @@
 #include "app/TfrmMain.h"
 #include "lang/LangKeys.h"
 #include "support/TestFiles.h"
+#include "support/WindowFixture.h"
 
 #include <QDialog>
 #include <QtTest>
 
 // The window driven from the keyboard alone.
-class TestKeyboard : public QObject {
+class TestKeyboard : public QObject, WindowFixture {
     Q_OBJECT
 
     QTemporaryDir dir;
-    std::unique_ptr<TfrmMain> frm;
-    QStringList boxes;
 
     static QString Name(const QWidget* widget) { return widget ? widget->objectName() : "nothing"; }
     static void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -22,16 +21,10 @@ class TestKeyboard : public QObject {
 
 private slots:
     void init() {
-        boxes.clear();
-        MessageBox::SetAnswerer([this](MessageBox::Kind, const QString& text) { boxes << text; });
-        frm = std::make_unique<TfrmMain>();
-        frm->show();
+        QVERIFY(Open());
         QVERIFY(QTest::qWaitForWindowActive(frm.get()));
     }
-    void cleanup() {
-        frm.reset();
-        MessageBox::SetAnswerer({});
-    }
+    void cleanup() { QVERIFY(Close()); }
 
     void opensWithTheFocusOnTheTabs() {
         QCOMPARE(QApplication::focusWidget(), frm->pgcMain->tabBar());

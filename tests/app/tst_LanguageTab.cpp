@@ -1,10 +1,10 @@
-#include "app/MessageBox.h"
 #include "app/TfrmMain.h"
 #include "jobs/SplitWorker.h"
 #include "lang/LangKeys.h"
 #include "lang/LangText.h"
 #include "lang/LanguageList.h"
 #include "support/TestFiles.h"
+#include "support/WindowFixture.h"
 
 #include <QSettings>
 #include <QtTest>
@@ -31,18 +31,12 @@ QByteArray LanguageFile(const QByteArray& tag, const QByteArray& splitCaption = 
 
 } // namespace
 
-class TestLanguageTab : public QObject {
+class TestLanguageTab : public QObject, WindowFixture {
     Q_OBJECT
 
     QTemporaryDir program;
-    QStringList boxes;
-    std::unique_ptr<TfrmMain> frm;
 
     QString LangsFolder() const { return program.path() + "/Langs/"; }
-    void Start() {
-        frm = std::make_unique<TfrmMain>();
-        frm->show();
-    }
     QStringList Languages() const {
         QStringList names;
         for (int i = 0; i < frm->cbLang->count(); ++i)
@@ -64,17 +58,11 @@ private slots:
         TestFiles::Write(LangsFolder() + "English.ini", LanguageFile("EN"));
         TestFiles::Write(LangsFolder() + "Deutsch.ini", LanguageFile("DE"));
         QVERIFY(QDir().mkpath(LangsFolder() + "Old.ini")); // a folder is no language
-        boxes.clear();
-        MessageBox::SetAnswerer([this](MessageBox::Kind, const QString& text) { boxes << text; });
     }
-    void cleanup() {
-        QTRY_VERIFY_WITH_TIMEOUT(!SplitRunning, 20000);
-        frm.reset();
-        MessageBox::SetAnswerer({});
-    }
+    void cleanup() { QVERIFY(Close()); }
 
     void firstStartChoosesEnglishAndRemembersIt() {
-        Start();
+        QVERIFY(Open());
         QCOMPARE(Languages(), (QStringList{"Deutsch", "English"}));
         QCOMPARE(frm->cbLang->currentText(), QString("English"));
         QCOMPARE(Remembered(), QString("English"));
@@ -83,7 +71,7 @@ private slots:
     }
 
     void choiceAppliesAtOnceAndIsTakenAgainAtTheNextStart() {
-        Start();
+        QVERIFY(Open());
         frm->cbLang->setCurrentText("Deutsch");
 
         QCOMPARE(Remembered(), QString("Deutsch"));
@@ -105,8 +93,7 @@ private slots:
         QCOMPARE(frm->cmbSizeFormat->itemText(0), QString("KBs"));
         QCOMPARE(frm->Label7->text(), QString("v1.6.0.0 (26 January 2015)"));
 
-        frm.reset();
-        Start();
+        QVERIFY(Open());
         QCOMPARE(frm->cbLang->currentText(), QString("Deutsch"));
         QCOMPARE(frm->cmdSplit->text(), QString("DE split"));
     }
@@ -120,19 +107,18 @@ private slots:
         QFETCH(QString, remembered);
         QSettings(QStringLiteral("Orbelline"), QStringLiteral("Cleftware"))
             .setValue("Lang", remembered);
-        Start();
+        QVERIFY(Open());
         QCOMPARE(frm->cbLang->currentIndex(), -1);
         QCOMPARE(Remembered(), QString(""));
         QCOMPARE(LangFile(), LangsFolder() + ".ini");
         QCOMPARE(frm->cmdSplit->text(), QString("Split"));
 
-        frm.reset();
-        Start();
+        QVERIFY(Open());
         QCOMPARE(frm->cbLang->currentText(), QString("English"));
     }
 
     void messagesFollowTheLanguageFileOnDisk() {
-        Start();
+        QVERIFY(Open());
         frm->cbLang->setCurrentText("Deutsch");
         const QString source = program.filePath("data.bin");
         TestFiles::Write(source, "bytes");
@@ -150,7 +136,7 @@ private slots:
 
     void firstClickCancelsWhereTheTwoSplitCaptionsDiffer() {
         TestFiles::Write(LangsFolder() + "English.ini", LanguageFile("EN", "&EN split"));
-        Start();
+        QVERIFY(Open());
         QCOMPARE(frm->cmdSplit->text(), QString("&EN split"));
 
         QTest::mouseClick(frm->cmdSplit, Qt::LeftButton);
@@ -160,7 +146,7 @@ private slots:
     }
 
     void languageChosenDuringASplitKeepsItsCancelCaption() {
-        Start();
+        QVERIFY(Open());
         const QString source = program.filePath("big.bin");
         TestFiles::Write(source, TestFiles::Pattern(1024 * 1024));
         frm->txtSourceFile->setText(source);
@@ -184,7 +170,7 @@ private slots:
         // A list is no text: reading it fails, and the start-up stops with the error box.
         QVERIFY(QDir().mkpath(QFileInfo(StorePath()).path()));
         TestFiles::Write(StorePath(), "[General]\nLang=a, b\n");
-        Start();
+        QVERIFY(Open());
 
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes.constFirst().contains("Lang"), qPrintable(boxes.constFirst()));

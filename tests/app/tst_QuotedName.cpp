@@ -1,6 +1,6 @@
 #include "app/QuotedName.h"
+#include "support/ChildProcess.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <clocale>
@@ -56,14 +56,12 @@ private slots:
         QVERIFY(fd >= 0);
         ::close(fd);
 
-        QProcess ls;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("LC_ALL", QString::fromLatin1(locale));
-        ls.setProcessEnvironment(environment);
-        ls.setWorkingDirectory(dir.path());
-        ls.start("ls", {"-1", "--quoting-style=shell-escape-always"});
-        QVERIFY(ls.waitForFinished());
-        QByteArray theirs = ls.readAllStandardOutput();
+        const ChildProcess::Result ls = ChildProcess::Run(
+            "ls", {"-1", "--quoting-style=shell-escape-always"}, dir.path(), environment);
+        QCOMPARE(ls.status, 0);
+        QByteArray theirs = ls.out;
         QVERIFY(theirs.endsWith('\n'));
         theirs.chop(1);
 

@@ -1,4 +1,5 @@
 #include "jobs/FileCopier.h"
+#include "support/ChildProcess.h"
 #include "support/TestFiles.h"
 
 #include <QProcess>
@@ -7,13 +8,9 @@
 #include <csignal>
 #include <sys/stat.h>
 
-namespace {
+using ChildProcess::Result;
 
-struct Result {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
+namespace {
 
 // The environment of a machine with no display and no session bus.
 QProcessEnvironment NoDisplay() {
@@ -25,16 +22,6 @@ QProcessEnvironment NoDisplay() {
     return environment;
 }
 
-Result Run(const QString& program, const QStringList& arguments, const QString& folder) {
-    QProcess process;
-    process.setProcessEnvironment(NoDisplay());
-    process.setWorkingDirectory(folder);
-    process.start(program, arguments);
-    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
 } // namespace
 
 // Runs the program itself, as a user in a terminal or a script does.
@@ -44,7 +31,11 @@ class TestTerminal : public QObject {
     QTemporaryDir dir;
     QString work; // a fresh folder for each test
 
-    Result Pellacorn(const QStringList& arguments) { return Run(PELLACORN, arguments, work); }
+    // `program` run in the test's folder with no display, reading `input` when given.
+    Result Run(const QString& program, const QStringList& arguments, const QString& input = {}) {
+        return ChildProcess::Run(program, arguments, work, NoDisplay(), input);
+    }
+    Result Pellacorn(const QStringList& arguments) { return Run(PELLACORN, arguments); }
     QString At(const QString& name) const { return work + "/" + name; }
 
 private slots:
@@ -126,11 +117,11 @@ private slots:
             TestFiles::Write(At(names[i]), TestFiles::Pattern(i == 1 ? 0 : 1000 * i + 1, i));
 
         const Result ours = Pellacorn(QStringList{"md5"} + names);
-        const Result theirs = Run("md5sum", QStringList{"--"} + names, work);
+        const Result theirs = Run("md5sum", QStringList{"--"} + names);
         QCOMPARE(ours.status, 0);
         QCOMPARE(ours.out, theirs.out);
         TestFiles::Write(At("sums"), ours.out);
-        QCOMPARE(Run("md5sum", {"-c", "--quiet", "sums"}, work).status, 0);
+        QCOMPARE(Run("md5sum", {"-c", "--quiet", "sums"}).status, 0);
 
         // A file that cannot be read is a line on standard error and a failing status; the
         // other files are still checked.
@@ -191,19 +182,8 @@ private slots:
         const QStringList arguments =
             options.contains("-") ? options : options + QStringList{"sums"};
 
-        const QString input = At("sums");
-        const auto check = [&](const QString& program, const QStringList& words) {
-            QProcess process;
-            process.setProcessEnvironment(NoDisplay());
-            process.setWorkingDirectory(work);
-            process.setStandardInputFile(input);
-            process.start(program, words);
-            process.waitForFinished();
-            return Result{process.exitCode(), process.readAllStandardOutput(),
-                          process.readAllStandardError()};
-        };
-        const Result ours = check(PELLACORN, QStringList{"md5", "-c"} + arguments);
-        const Result theirs = check("md5sum", QStringList{"-c"} + arguments);
+        const Result ours = Run(PELLACORN, QStringList{"md5", "-c"} + arguments, At("sums"));
+        const Result theirs = Run("md5sum", QStringList{"-c"} + arguments, At("sums"));
 
         QCOMPARE(ours.status, theirs.status);
         QCOMPARE(ours.out, theirs.out);
@@ -241,12 +221,12 @@ private slots:
             "$p" md5 -c sums
             "$p" md5 "$n.0" || echo "status $?")")
                                    .arg(PELLACORN, name);
-        const Result result = Run("bash", {"-c", script}, work);
+        const Result result = Run("bash", {"-c", script});
         QCOMPARE(result.status, 0);
-        const Result verdict = Run("bash", {"-c", "md5sum -c sums"}, work);
+        const Result verdict = Run("bash", {"-c", "md5sum -c sums"});
         QCOMPARE(result.out, verdict.out + "status 1\n");
         // The missing name is quoted as coreutils' ls quotes it in its own message.
-        Result ls = Run("bash", {"-c", "ls -d " + name + ".0"}, work);
+        Result ls = Run("bash", {"-c", "ls -d " + name + ".0"});
         QCOMPARE(result.err, ls.err.replace("ls: cannot access ", "pellacorn: "));
     }
 
@@ -256,9 +236,8 @@ private slots:
         QVERIFY(::mkfifo(QFile::encodeName(At("fifo")).constData(), 0600) == 0);
         const QString commands = "printf 'piped' | %1 - plain /dev/null <(printf substituted) "
                                  "/dev/stdin < <(printf 'again'); printf fed > fifo & %1 fifo";
-        const Result ours =
-            Run("bash", {"-c", commands.arg(QString("'%1' md5").arg(PELLACORN))}, work);
-        const Result theirs = Run("bash", {"-c", commands.arg("md5sum")}, work);
+        const Result ours = Run("bash", {"-c", commands.arg(QString("'%1' md5").arg(PELLACORN))});
+        const Result theirs = Run("bash", {"-c", commands.arg("md5sum")});
         QCOMPARE(ours.status, 0);
         QCOMPARE(ours.err, QByteArray());
         QCOMPARE(ours.out, theirs.out);
@@ -543,11 +522,9 @@ private slots:
         const qint64 size = 3 * KernelCopyChunk;
         TestFiles::Write(At("shown.bin"), TestFiles::Pattern(size, 5));
         // script(1) gives the program a terminal of its own.
-        const Result onTerminal =
-            Run("script",
-                {"-qec", QString("'%1' split shown.bin -s %2").arg(PELLACORN).arg(size - 1),
-                 "/dev/null"},
-                work);
+        const Result onTerminal = Run(
+            "script", {"-qec", QString("'%1' split shown.bin -s %2").arg(PELLACORN).arg(size - 1),
+                       "/dev/null"});
         QCOMPARE(onTerminal.status, 0);
         const QByteArray first = onTerminal.out.split('\r').value(1);
         QVERIFY2(first.contains(" of 48.0 MiB  ") && first.contains("/s  0:0"), first);

@@ -8,25 +8,19 @@
 #include "jobs/SplitWorker.h"
 #include "lang/LangKeys.h"
 #include "lang/LanguageList.h"
+#include "support/ChildProcess.h"
 #include "support/TestFiles.h"
+#include "support/WindowFixture.h"
 
 #include <QAccessible>
 #include <QDesktopServices>
 #include <QFontDatabase>
 #include <QMessageBox>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QtTest>
 
 namespace {
-
-struct Box {
-    MessageBox::Kind kind;
-    QString text;
-    bool operator==(const Box&) const = default;
-};
-QList<Box> boxes;
 
 QString Text(const LangKey::Text& text) {
     return QString::fromUtf8(text.builtIn);
@@ -53,11 +47,10 @@ QString PieceOf(const QString& folder, const QString& source, qint64 n) {
 
 } // namespace
 
-class TestFrmMain : public QObject {
+class TestFrmMain : public QObject, WindowFixture {
     Q_OBJECT
 
     QTemporaryDir dir;
-    std::unique_ptr<TfrmMain> frm;
 
     void PrepareSplit(const QByteArray& bytes, const QString& size, const QString& unit) {
         const QString source = dir.filePath("movie.avi");
@@ -70,20 +63,8 @@ class TestFrmMain : public QObject {
     void WaitForSplitToEnd() { QTRY_VERIFY_WITH_TIMEOUT(!SplitRunning, 20000); }
 
 private slots:
-    void init() {
-        boxes.clear();
-        MessageBox::SetAnswerer([](MessageBox::Kind kind, const QString& text) {
-            boxes << Box{kind, text};
-        });
-        frm = std::make_unique<TfrmMain>();
-        frm->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
-    }
-    void cleanup() {
-        WaitForSplitToEnd();
-        frm.reset();
-        MessageBox::SetAnswerer({});
-    }
+    void init() { QVERIFY(Open()); }
+    void cleanup() { QVERIFY(Close()); }
 
     void startsAsDesigned() {
         QCOMPARE(frm->windowTitle(), QString("Pellacorn v1.6"));
@@ -147,8 +128,7 @@ private slots:
             SetAppFolderForTesting({});
             QSettings(QStringLiteral("Orbelline"), QStringLiteral("Cleftware")).remove("Lang");
         });
-        frm = std::make_unique<TfrmMain>();
-        frm->show();
+        QVERIFY(Open());
         frm->cbLang->setCurrentText(language);
         QCOMPARE(frm->cbLang->currentText(), language);
 
@@ -277,7 +257,8 @@ private slots:
         QTRY_COMPARE(frm->cmdSplit->text(), Text(LangKey::CMD_SPLIT));
         WaitForSplitToEnd();
 
-        QCOMPARE(boxes, (QList<Box>{Box{MessageBox::Kind::Information, message}}));
+        QCOMPARE(boxes, QStringList{message});
+        QCOMPARE(kinds, QList<MessageBox::Kind>{MessageBox::Kind::Information});
         QCOMPARE(frm->SplitProgress->value(), 100);
         QCOMPARE(TestFiles::Read(PieceOf(dest, source, 1)), bytes.left(5120));
         QCOMPARE(TestFiles::Read(PieceOf(dest, source, 2)), bytes.mid(5120, 5120));
@@ -314,9 +295,8 @@ private slots:
 
         QVERIFY(!SplitRunning);
         QCOMPARE(frm->cmdSplit->text(), Text(LangKey::CMD_SPLIT));
-        QCOMPARE(boxes.size(), kind < 0 ? 0 : 1);
-        if (kind >= 0)
-            QCOMPARE(boxes.constFirst(), (Box{MessageBox::Kind(kind), message}));
+        QCOMPARE(boxes, kind < 0 ? QStringList() : QStringList{message});
+        QCOMPARE(kinds, kind < 0 ? QList<MessageBox::Kind>() : QList{MessageBox::Kind(kind)});
     }
 
     void cancelStopsTheSplitAndAStartWhileStoppingDoesNothing() {
@@ -326,8 +306,8 @@ private slots:
         // The worker waits for the window for each effect, so it cannot end between these clicks.
         QTest::mouseClick(frm->cmdSplit, Qt::LeftButton);
         QTest::mouseClick(frm->cmdSplit, Qt::LeftButton);
-        QCOMPARE(boxes,
-                 (QList<Box>{Box{MessageBox::Kind::Information, Text(LangKey::MSG_SPLIT_CANCEL)}}));
+        QCOMPARE(boxes, QStringList{Text(LangKey::MSG_SPLIT_CANCEL)});
+        QCOMPARE(kinds, QList<MessageBox::Kind>{MessageBox::Kind::Information});
         QCOMPARE(frm->cmdSplit->text(), Text(LangKey::CMD_SPLIT));
         QTest::mouseClick(frm->cmdSplit, Qt::LeftButton);
         QVERIFY(CancelSplit);
@@ -381,15 +361,12 @@ private slots:
         const QString source = dir.filePath("big.bin");
         const QByteArray head = TestFiles::Pattern(8 * 1024 * 1024);
         TestFiles::WriteSparse(source, 8LL << 30, {0}, head);
-        QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(ExitChildVariable, source);
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(child.waitForFinished(60000));
+        const ChildProcess::Result child =
+            ChildProcess::Run(QCoreApplication::applicationFilePath(), {}, dir.path(), env);
 
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(child.status, 0);
         const QString piece = PieceOf(dir.path() + "/", source, 1);
         const qint64 written = QFileInfo(piece).size();
         QVERIFY2(written >= 1024 * 1024 && written < (4LL << 30),

@@ -1,7 +1,7 @@
 #include "settings/uSaveReg.h"
+#include "support/ChildProcess.h"
 #include "support/TestFiles.h"
 
-#include <QProcess>
 #include <QtTest>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -27,11 +27,10 @@ private:
 
     // What the next start of the program reads.
     QString ReadInAnotherProcess(const QString& name) {
-        QProcess probe;
-        probe.start(SETTINGS_PROBE, {name});
-        if (!probe.waitForFinished())
+        const ChildProcess::Result probe = ChildProcess::Run(SETTINGS_PROBE, {name});
+        if (probe.status < 0)
             return "probe did not finish";
-        return QString::fromUtf8(probe.readAllStandardOutput());
+        return QString::fromUtf8(probe.out);
     }
 
 private slots:
