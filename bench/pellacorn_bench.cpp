@@ -379,7 +379,8 @@ int RunJoin(int argc, char** argv, const QString& firstPiece, const QString& des
 
 int RunMd5(const QString& path) {
     const Stopwatch watch(RUSAGE_SELF);
-    const QString digest = ComputeFileMD5(QFile::encodeName(path));
+    const std::atomic<bool> neverStopped{false};
+    const QString digest = ComputeFileMD5(QFile::encodeName(path), neverStopped);
     watch.Report();
     if (digest.isEmpty())
         Fail("no digest for " + path.toStdString());

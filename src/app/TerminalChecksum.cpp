@@ -15,8 +15,12 @@ namespace {
 
 const QByteArray StandardInput = "-";
 
+// The terminal's digests run to their end: nothing here stops them.
+const std::atomic<bool> NeverStopped{false};
+
 FileDigest DigestOf(const QByteArray& input) {
-    return input == StandardInput ? DigestStandardInput() : DigestWholeFile(input, Streams::Read);
+    return input == StandardInput ? DigestStandardInput(NeverStopped)
+                                  : DigestWholeFile(input, Streams::Read, NeverStopped);
 }
 
 void ComplainAbout(const QByteArray& input, const QString& reason) {

@@ -6,7 +6,6 @@
 #include "app/FieldText.h"
 #include "app/MessageBox.h"
 #include "app/Picture.h"
-#include "checksum/AppClosing.h"
 #include "checksum/ComputeFileMD5.h"
 #include "jobs/ChunkSize.h"
 #include "jobs/JobCommon.h"
@@ -226,7 +225,7 @@ QPoint CentredTopLeft(const QRect& workArea, const QSize& outerSize) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    AppClosing = -1;
+    AppClosing = true;
     emit closing();
     QWidget::closeEvent(event);
 }
@@ -374,7 +373,7 @@ QString TfrmMain::RunChecksumWorker(const QString& file) {
     run->wait = &wait;
     connect(this, &TfrmMain::closing, &wait, &QEventLoop::quit);
     const auto ChecksumWorker = [run, file] {
-        const QString digest = ComputeFileMD5(QFile::encodeName(file));
+        const QString digest = ComputeFileMD5(QFile::encodeName(file), AppClosing);
         // The hand-over runs on the window thread, where `wait` lives and `result` is read.
         QMetaObject::invokeMethod(qApp, [run, digest] {
             run->result = digest;

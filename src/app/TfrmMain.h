@@ -13,6 +13,10 @@
 class QMimeData;
 class QTimer;
 
+// Set once the window starts closing and never cleared: the checksum it hands this to stops, and
+// the window stops waiting for it.
+inline std::atomic<bool> AppClosing{false};
+
 // The program's one window: the banner with its links, and the Splitter, Joiner, Checksum,
 // Language and About tabs.
 class TfrmMain : public QWidget, public Ui::TfrmMain {

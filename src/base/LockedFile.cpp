@@ -37,37 +37,43 @@ std::optional<FileIdentity> IdentityOf(const QByteArray& path) {
     return FileIdentity{quint64(info.st_dev), quint64(info.st_ino)};
 }
 
-std::optional<LockedFile> LockedFile::Open(const QByteArray& path, int flags, FileStep step,
-                                           bool missingIsFine) {
+std::optional<LockedFile> LockedFile::Open(const QByteArray& path, const OpenRules& rules) {
+    // Non-blocking, so that a FIFO without a reader, or a socket, fails here at once. A reader of
+    // streams waits for a FIFO's writer instead, as md5sum does.
+    const int nonBlocking = rules.takes == Takes::Streams ? 0 : O_NONBLOCK;
     int fd;
     do {
-        // Non-blocking, so that a FIFO without a reader, or a socket, fails here at once.
-        fd = ::open(path.constData(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+        fd = ::open(path.constData(), rules.flags | O_CLOEXEC | nonBlocking, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         const int error = path.isEmpty() ? ENOENT : errno;
-        if (error == ENOENT && missingIsFine)
+        if (error == ENOENT && rules.missingIsFine)
             return std::nullopt;
-        throw FileIoError(error == ENXIO ? FileFault::Own(step, path, FaultReason::NotARegularFile)
-                                         : FileFault::System(step, path, error));
+        // What a non-blocking open says of a FIFO without a reader, and of a socket.
+        const bool notAFile = error == ENXIO && nonBlocking != 0;
+        throw FileIoError(notAFile ? FileFault::Own(rules.step, path, FaultReason::NotARegularFile)
+                                   : FileFault::System(rules.step, path, error));
     }
     LockedFile file(fd, path);
-    const struct stat info = file.Status(step);
+    const struct stat info = file.Status(rules.step);
     if (S_ISDIR(info.st_mode))
-        file.Fail(step, EISDIR);
-    // A FIFO or a socket would hang the job or feed it something other than a file's bytes.
-    if (!S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode))
-        throw FileIoError(FileFault::Own(step, path, FaultReason::NotARegularFile));
-    if (::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        file.Fail(step, errno);
-    file.Lock(step);
+        file.Fail(rules.step, EISDIR);
+    // A FIFO or a socket would hang the job or feed it something other than a file's bytes; a
+    // device, only where the job can use one.
+    const bool taken = S_ISREG(info.st_mode) || rules.takes == Takes::Streams ||
+                       (S_ISCHR(info.st_mode) && rules.takes == Takes::CharacterDevices);
+    if (!taken)
+        throw FileIoError(FileFault::Own(rules.step, path, FaultReason::NotARegularFile));
+    if (nonBlocking != 0 && ::fcntl(fd, F_SETFL, rules.flags & ~O_NONBLOCK) != 0)
+        file.Fail(rules.step, errno);
+    file.Lock(rules.step, rules.shared);
     return file;
 }
 
-void LockedFile::Lock(FileStep step) const {
+void LockedFile::Lock(FileStep step, bool shared) const {
     int locked;
     do {
-        locked = lockCall(fd, LOCK_EX | LOCK_NB);
+        locked = lockCall(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB);
     } while (locked != 0 && errno == EINTR);
     // A filesystem that refuses the lock itself (NFS's emulation of it on a file opened for
     // reading, some FUSE mounts) does not stop the job; only a lock held by another does.
@@ -76,25 +82,39 @@ void LockedFile::Lock(FileStep step) const {
 }
 
 LockedFile LockedFile::OpenForReading(const QByteArray& path) {
-    return *Open(path, O_RDONLY, FileStep::Open, false);
+    return *Open(path, {.flags = O_RDONLY});
 }
 
 std::optional<LockedFile> LockedFile::OpenIfExists(const QByteArray& path) {
-    auto file = Open(path, O_RDONLY, FileStep::Open, true);
+    auto file = Open(path, {.flags = O_RDONLY, .missingIsFine = true});
     struct stat info {};
     if (!file && ::lstat(path.constData(), &info) == 0)
         throw FileIoError(FileFault::Own(FileStep::Open, path, FaultReason::LinkToNothing));
     return file;
 }
 
+LockedFile LockedFile::OpenShared(const QByteArray& path, Streams streams) {
+    return *Open(path, {.flags = O_RDONLY,
+                        .takes = streams == Streams::Read ? Takes::Streams : Takes::RegularOnly,
+                        .shared = true});
+}
+
+LockedFile LockedFile::StandardInput() {
+    // A duplicate shares standard input's position, so reading it goes on from where that stands.
+    const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        throw FileIoError(FileFault::System(FileStep::Read, {}, errno));
+    return LockedFile(fd, {});
+}
+
 LockedFile LockedFile::CreateForWriting(const QByteArray& path) {
-    LockedFile file = *Open(path, O_WRONLY | O_CREAT, FileStep::Create, false);
+    LockedFile file = *Open(path, {.flags = O_WRONLY | O_CREAT, .step = FileStep::Create});
     file.Truncate();
     return file;
 }
 
 std::optional<LockedFile> LockedFile::OpenExistingForWriting(const QByteArray& path) {
-    return Open(path, O_WRONLY, FileStep::Create, true);
+    return Open(path, {.flags = O_WRONLY, .step = FileStep::Create, .missingIsFine = true});
 }
 
 std::optional<std::pair<LockedFile, QByteArray>>
@@ -184,6 +204,16 @@ qint64 LockedFile::ReadAt(char* buffer, qint64 count, qint64 position) const {
         total += got;
     }
     return total;
+}
+
+qint64 LockedFile::Read(char* buffer, qint64 count) const {
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, size_t(count));
+        if (got >= 0)
+            return got;
+        if (errno != EINTR)
+            Fail(FileStep::Read, errno);
+    }
 }
 
 void LockedFile::WriteAt(const char* buffer, qint64 count, qint64 position) const {

@@ -18,9 +18,14 @@ struct FileIdentity {
 // The identity of the file that `path` leads to, links followed. Nothing when there is none.
 std::optional<FileIdentity> IdentityOf(const QByteArray& path);
 
+// Whether a reader takes pipes, FIFOs and devices, read to their end, or refuses them as files
+// that hold no file's bytes.
+enum class Streams { Refused, Read };
+
 // A file that a job holds for itself: an exclusive advisory lock keeps other jobs, and other
 // copies of the program, from reading or writing it meanwhile. Only regular files and character
-// devices are opened, and never in a way that can block: a FIFO or a socket is refused.
+// devices are opened, and never in a way that can block: a FIFO or a socket is refused. A shared
+// reader, such as a checksum, holds a shared lock instead and has its own rules.
 class LockedFile {
 public:
     // An existing file, for reading. Throws FileIoError when it cannot be opened or another
@@ -29,6 +34,13 @@ public:
     // The same, but nothing when no file of that name exists. A symbolic link to nothing is an
     // error, not a missing file.
     static std::optional<LockedFile> OpenIfExists(const QByteArray& path);
+    // An existing file, for reading beside other readers: the shared lock refuses only a file
+    // that a job holds for itself. Regular files alone, unless streams are read: then a FIFO's
+    // open waits for its writer, and a pipe or a device is read to its end with Read. Throws
+    // FileIoError.
+    static LockedFile OpenShared(const QByteArray& path, Streams streams);
+    // Standard input, from where it stands, for Read; not locked, and left open when this closes.
+    static LockedFile StandardInput();
     // A new empty file, replacing any file of that name; the old contents are only cut once the
     // lock is held, so a file that another job is using is never emptied. Throws FileIoError.
     static LockedFile CreateForWriting(const QByteArray& path);
@@ -57,6 +69,9 @@ public:
     void Sync() const;
     // Reads up to `count` bytes at `position`; fewer only at the end of the file.
     qint64 ReadAt(char* buffer, qint64 count, qint64 position) const;
+    // Reads up to `count` bytes from where the file stands, as a pipe or a device gives them;
+    // 0 only at the end.
+    qint64 Read(char* buffer, qint64 count) const;
     // Writes all `count` bytes at `position`.
     void WriteAt(const char* buffer, qint64 count, qint64 position) const;
     // Copies up to `count` bytes at `position` into `to` at `toPosition` inside the kernel, which
@@ -73,11 +88,19 @@ private:
     LockedFile(int fd, QByteArray path)
         : fd(fd)
         , path(std::move(path)) {}
+    // Which kinds of file an open takes, besides regular files.
+    enum class Takes { RegularOnly, CharacterDevices, Streams };
+    struct OpenRules {
+        int flags = 0; // the access and creation flags of open
+        FileStep step = FileStep::Open;
+        bool missingIsFine = false;
+        Takes takes = Takes::CharacterDevices;
+        bool shared = false; // a shared lock rather than an exclusive one
+    };
     // Nothing when the file does not exist and `missingIsFine`; otherwise throws on failure.
-    static std::optional<LockedFile> Open(const QByteArray& path, int flags, FileStep step,
-                                          bool missingIsFine);
-    // Takes the exclusive lock; throws when another holds it.
-    void Lock(FileStep step) const;
+    static std::optional<LockedFile> Open(const QByteArray& path, const OpenRules& rules);
+    // Takes the lock, shared or exclusive; throws when another holds it against this one.
+    void Lock(FileStep step, bool shared = false) const;
     struct stat Status(FileStep step) const;
     [[noreturn]] void Fail(FileStep step, int error) const;
 

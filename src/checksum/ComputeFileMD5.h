@@ -1,9 +1,11 @@
 #pragma once
 
 #include "base/FileFault.h"
+#include "base/LockedFile.h"
 #include "checksum/Md5Digest.h"
 
 #include <QString>
+#include <atomic>
 #include <optional>
 
 struct FileDigest {
@@ -12,21 +14,20 @@ struct FileDigest {
     FileFault fault; // why there is no digest
 };
 
-// Whether a pipe or a device is read to its end like md5sum does, or refused as not a file.
-enum class Streams { Refused, Read };
-
 // The MD5 of a whole regular file, its path in the system's bytes, empty ones included, or why
 // there is none: the file cannot be opened or read, is not a regular file (unless streams are
-// read), a split or join holds it, it shrinks while it is read, or the program is closing.
-FileDigest DigestWholeFile(const QByteArray& path, Streams streams = Streams::Refused);
+// read), a split or join holds it, it shrinks while it is read, or its caller set `stop`, which
+// is tested before each view and makes the digest give up.
+FileDigest DigestWholeFile(const QByteArray& path, Streams streams, const std::atomic<bool>& stop);
 
-// The MD5 of what standard input holds from where it stands, read as a stream.
-FileDigest DigestStandardInput();
+// The MD5 of what standard input holds from where it stands, read as a stream until its end or
+// until `stop` is set.
+FileDigest DigestStandardInput(const std::atomic<bool>& stop);
 
 // MD5 of the whole file as 32 upper-case hex digits, or an empty string when no digest can be
 // made: the file cannot be opened or read, is not a regular file, a split or join holds it, it
-// shrinks while it is read, or the program is closing.
-QString ComputeFileMD5(const QByteArray& path);
+// shrinks while it is read, or its caller set `stop`.
+QString ComputeFileMD5(const QByteArray& path, const std::atomic<bool>& stop);
 
 // Test seam: called on the calling thread before each view of the file is read, so a test can
 // change the file at an exact point of the hash. Unset in the program.

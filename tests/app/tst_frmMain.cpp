@@ -3,7 +3,6 @@
 #include "app/MessageBox.h"
 #include "app/TfrmMain.h"
 #include "app/WindowFont.h"
-#include "checksum/AppClosing.h"
 #include "jobs/PieceNames.h"
 #include "jobs/SplitWorker.h"
 #include "lang/LangKeys.h"
@@ -379,9 +378,9 @@ private slots:
 
     // Last: the close flag is never cleared.
     void closeBoxSetsAppClosing() {
-        QCOMPARE(AppClosing.load(), 0);
+        QVERIFY(!AppClosing.load());
         frm->close();
-        QCOMPARE(AppClosing.load(), -1);
+        QVERIFY(AppClosing.load());
     }
 };
 

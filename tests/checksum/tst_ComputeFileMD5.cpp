@@ -1,4 +1,3 @@
-#include "checksum/AppClosing.h"
 #include "checksum/ComputeFileMD5.h"
 #include "checksum/Md5Digest.h"
 #include "lang/ReasonWords.h"
@@ -50,6 +49,9 @@ QString Md5Of(const QByteArray& bytes) {
     return result ? DigestToHex(*result) : QString();
 }
 
+// The stop flag that the tests hand to the checksum, as the window hands it its own.
+std::atomic<bool> stop{false};
+
 // Capabilities belong to a thread, so a thread without the two that bypass permission bits
 // opens files as an ordinary user would, even when the tests run as root.
 FileDigest ComputeWithoutAccessOverride(const QString& path, bool* dropped) {
@@ -60,7 +62,7 @@ FileDigest ComputeWithoutAccessOverride(const QString& path, bool* dropped) {
         *dropped = syscall(SYS_capget, &header, data) == 0;
         data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
         *dropped = *dropped && syscall(SYS_capset, &header, data) == 0;
-        result = DigestWholeFile(QFile::encodeName(path));
+        result = DigestWholeFile(QFile::encodeName(path), Streams::Refused, stop);
     }).join();
     return result;
 }
@@ -77,15 +79,15 @@ void TruncateAtHookedOffset(qint64 viewOffset) {
         QFile::resize(hookedFile, truncateTo);
 }
 
-void StartClosingAtHookedOffset(qint64 viewOffset) {
+void StopAtHookedOffset(qint64 viewOffset) {
     ++hookCalls;
     if (viewOffset == hookedOffset)
-        AppClosing = -1;
+        stop = true;
 }
 
 } // namespace
 
-enum class Obstacle { Missing, Folder, Fifo, Unreadable, LockedBySplit, Closing };
+enum class Obstacle { Missing, Folder, Fifo, Unreadable, LockedBySplit, Stopped };
 Q_DECLARE_METATYPE(Obstacle)
 
 class TestComputeFileMD5 : public QObject {
@@ -131,7 +133,7 @@ void TestComputeFileMD5::matchesMd5sum() {
     }
     const QString expected = Md5sumOf(path);
     QCOMPARE(expected.size(), 32);
-    QCOMPARE(ComputeFileMD5(QFile::encodeName(path)), expected);
+    QCOMPARE(ComputeFileMD5(QFile::encodeName(path), stop), expected);
     QFile::remove(path);
 }
 
@@ -144,7 +146,7 @@ void TestComputeFileMD5::noDigest_data() {
     QTest::newRow("FIFO") << Obstacle::Fifo << "not a regular file";
     QTest::newRow("no read access") << Obstacle::Unreadable << "Permission denied";
     QTest::newRow("held by a split") << Obstacle::LockedBySplit << "in use by another program";
-    QTest::newRow("program closing") << Obstacle::Closing << "the program is closing";
+    QTest::newRow("stopped by its caller") << Obstacle::Stopped << "the program is closing";
 }
 
 void TestComputeFileMD5::noDigest() {
@@ -155,19 +157,19 @@ void TestComputeFileMD5::noDigest() {
     const QByteArray content = "some bytes";
     switch (obstacle) {
     case Obstacle::Missing:
-        QVERIFY(ComputeFileMD5(QFile::encodeName(path)).isEmpty());
-        QCOMPARE(WhyNot(DigestWholeFile(QFile::encodeName(path))), reason);
+        QVERIFY(ComputeFileMD5(QFile::encodeName(path), stop).isEmpty());
+        QCOMPARE(WhyNot(DigestWholeFile(QFile::encodeName(path), Streams::Refused, stop)), reason);
         break;
     case Obstacle::Folder:
         QVERIFY(QDir(dir.path()).mkdir("obstacle"));
-        QVERIFY(ComputeFileMD5(QFile::encodeName(path)).isEmpty());
-        QCOMPARE(WhyNot(DigestWholeFile(QFile::encodeName(path))), reason);
+        QVERIFY(ComputeFileMD5(QFile::encodeName(path), stop).isEmpty());
+        QCOMPARE(WhyNot(DigestWholeFile(QFile::encodeName(path), Streams::Refused, stop)), reason);
         QVERIFY(QDir(path).removeRecursively());
         break;
     case Obstacle::Fifo:
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        QVERIFY(ComputeFileMD5(QFile::encodeName(path)).isEmpty());
-        QCOMPARE(WhyNot(DigestWholeFile(QFile::encodeName(path))), reason);
+        QVERIFY(ComputeFileMD5(QFile::encodeName(path), stop).isEmpty());
+        QCOMPARE(WhyNot(DigestWholeFile(QFile::encodeName(path), Streams::Refused, stop)), reason);
         break;
     case Obstacle::Unreadable: {
         TestFiles::Write(path, content);
@@ -185,27 +187,28 @@ void TestComputeFileMD5::noDigest() {
         const int splitFd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
         QVERIFY(splitFd >= 0);
         QVERIFY(::flock(splitFd, LOCK_EX) == 0);
-        const QString whileLocked = ComputeFileMD5(QFile::encodeName(path));
-        const QString whyNot = WhyNot(DigestWholeFile(QFile::encodeName(path)));
+        const QString whileLocked = ComputeFileMD5(QFile::encodeName(path), stop);
+        const QString whyNot =
+            WhyNot(DigestWholeFile(QFile::encodeName(path), Streams::Refused, stop));
         ::close(splitFd);
         QVERIFY(whileLocked.isEmpty());
         QCOMPARE(whyNot, reason);
-        QCOMPARE(ComputeFileMD5(QFile::encodeName(path)), Md5Of(content));
+        QCOMPARE(ComputeFileMD5(QFile::encodeName(path), stop), Md5Of(content));
         break;
     }
-    case Obstacle::Closing:
+    case Obstacle::Stopped:
         TestFiles::Write(path, content);
-        AppClosing = -1;
-        QVERIFY(ComputeFileMD5(QFile::encodeName(path)).isEmpty());
-        QCOMPARE(WhyNot(DigestWholeFile(QFile::encodeName(path))), reason);
-        AppClosing = 0;
-        QCOMPARE(ComputeFileMD5(QFile::encodeName(path)), Md5Of(content));
+        stop = true;
+        QVERIFY(ComputeFileMD5(QFile::encodeName(path), stop).isEmpty());
+        QCOMPARE(WhyNot(DigestWholeFile(QFile::encodeName(path), Streams::Refused, stop)), reason);
+        stop = false;
+        QCOMPARE(ComputeFileMD5(QFile::encodeName(path), stop), Md5Of(content));
         break;
     }
     QFile::remove(path);
 }
 
-enum class Interruption { TruncatedToNothing, TruncatedInsideView, ProgramClosing };
+enum class Interruption { TruncatedToNothing, TruncatedInsideView, Stopped };
 Q_DECLARE_METATYPE(Interruption)
 
 void TestComputeFileMD5::interruptedHash_data() {
@@ -213,7 +216,7 @@ void TestComputeFileMD5::interruptedHash_data() {
 
     QTest::newRow("truncated to nothing") << Interruption::TruncatedToNothing;
     QTest::newRow("truncated inside the view") << Interruption::TruncatedInsideView;
-    QTest::newRow("program starts closing") << Interruption::ProgramClosing;
+    QTest::newRow("its caller stops it") << Interruption::Stopped;
 }
 
 // The hook changes the file or the flag just before the view at 2 MiB is read.
@@ -225,22 +228,21 @@ void TestComputeFileMD5::interruptedHash() {
     hookedFile = path;
     hookedOffset = 2 * MiB;
     truncateTo = interruption == Interruption::TruncatedInsideView ? 2 * MiB + 3 * 4096 + 5 : 0;
-    SetViewReadHookForTesting(interruption == Interruption::ProgramClosing
-                                  ? StartClosingAtHookedOffset
-                                  : TruncateAtHookedOffset);
+    SetViewReadHookForTesting(interruption == Interruption::Stopped ? StopAtHookedOffset
+                                                                    : TruncateAtHookedOffset);
     // Twice, as a failed hash must leave nothing behind that spoils the next one.
     for (int round = 0; round < 2; ++round) {
         TestFiles::Write(path, content);
         hookCalls = 0;
-        const QString result = ComputeFileMD5(QFile::encodeName(path));
-        AppClosing = 0;
+        const QString result = ComputeFileMD5(QFile::encodeName(path), stop);
+        stop = false;
         QVERIFY(result.isEmpty());
         QCOMPARE(hookCalls, 3);
     }
     SetViewReadHookForTesting(nullptr);
 
     TestFiles::Write(path, content);
-    QCOMPARE(ComputeFileMD5(QFile::encodeName(path)), Md5Of(content));
+    QCOMPARE(ComputeFileMD5(QFile::encodeName(path), stop), Md5Of(content));
     QFile::remove(path);
 }
 
@@ -268,7 +270,7 @@ void TestComputeFileMD5::concurrentFaultsStayInTheirThread() {
                 if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
                     file.write(content);
                 file.close();
-                results[t].push_back(ComputeFileMD5(QFile::encodeName(path)));
+                results[t].push_back(ComputeFileMD5(QFile::encodeName(path), stop));
             }
         });
     }
