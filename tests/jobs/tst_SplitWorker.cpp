@@ -7,13 +7,17 @@
 
 #include <QScopeGuard>
 #include <QtTest>
+#include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
 
 namespace {
 // The split that the tests start, as the window has one.
 JobControl splitJob;
+// What a row of a table does before its split: to the test's files, or to the view's hook.
+using SetUp = std::function<void(RecordingView&)>;
 } // namespace
+Q_DECLARE_METATYPE(SetUp)
 
 class TestSplitWorker : public QObject {
     Q_OBJECT
@@ -190,48 +194,48 @@ private slots:
 
     // Every failure names the file and the reason; what was written before it stays.
     void failuresEndInTheErrorMessage_data() {
-        QTest::addColumn<QString>("fault");
+        QTest::addColumn<SetUp>("setUp");
         QTest::addColumn<QString>("outcome"); // <1>, <2>: the pieces' paths, <source>: the source
+        QTest::addColumn<bool>("firstPieceWritten");
         QTest::newRow("piece name linked to /dev/full")
-            << "devfull"
-            << "failed write <2>: No space left on device";
-        QTest::newRow("destination folder gone") << "nofolder"
-                                                 << "failed create <1>: No such file or directory";
-        QTest::newRow("source shrinks during the split")
-            << "shrink"
-            << "failed read <source>: the file shrank while it was being split";
-        // Tried for a while, as any piece that cannot be created, but never waited on for ever.
-        QTest::newRow("FIFO at a piece's name") << "fifo"
-                                                << "failed create <2>: not a regular file";
-        QTest::newRow("folder at a piece's name") << "folder"
-                                                  << "failed create <2>: Is a directory";
-    }
-    void failuresEndInTheErrorMessage() {
-        QFETCH(QString, fault);
-        QFETCH(QString, outcome);
-        const QByteArray bytes = TestFiles::Pattern(40000);
-        TestFiles::Write(source, bytes);
-        RecordingView view;
-        if (fault == "devfull")
-            QVERIFY(QFile::link("/dev/full", Piece(2)));
-        if (fault == "nofolder")
-            dest = dir.filePath("missing/");
-        if (fault == "shrink")
+            << SetUp([this](RecordingView&) { QVERIFY(QFile::link("/dev/full", Piece(2))); })
+            << "failed write <2>: No space left on device" << true;
+        QTest::newRow("destination folder gone")
+            << SetUp([this](RecordingView&) { dest = dir.filePath("missing/"); })
+            << "failed create <1>: No such file or directory" << false;
+        QTest::newRow("source shrinks during the split") << SetUp([this](RecordingView& view) {
             view.onEffect = [this](const QString& effect) {
                 if (effect == "progress 25")
                     QFile::resize(source, 12000);
             };
-        if (fault == "fifo")
+        }) << "failed read <source>: the file shrank while it was being split"
+                                                         << true;
+        // Tried for a while, as any piece that cannot be created, but never waited on for ever.
+        QTest::newRow("FIFO at a piece's name") << SetUp([this](RecordingView&) {
             QCOMPARE(::mkfifo(QFile::encodeName(Piece(2)).constData(), 0600), 0);
-        if (fault == "folder")
-            QVERIFY(QDir().mkpath(Piece(2)));
+        }) << "failed create <2>: not a regular file"
+                                                << true;
+        QTest::newRow("folder at a piece's name")
+            << SetUp([this](RecordingView&) { QVERIFY(QDir().mkpath(Piece(2))); })
+            << "failed create <2>: Is a directory" << true;
+    }
+    void failuresEndInTheErrorMessage() {
+        QFETCH(SetUp, setUp);
+        QFETCH(QString, outcome);
+        QFETCH(bool, firstPieceWritten);
+        const QByteArray bytes = TestFiles::Pattern(40000);
+        TestFiles::Write(source, bytes);
+        RecordingView view;
+        setUp(view);
+        if (QTest::currentTestFailed())
+            return;
 
         Split(view, 10000);
 
         outcome.replace("<1>", Piece(1)).replace("<2>", Piece(2)).replace("<source>", source);
         QCOMPARE(view.Outcomes(), QStringList{outcome});
         QVERIFY(!splitJob.running);
-        if (fault != "nofolder")
+        if (firstPieceWritten)
             QCOMPARE(TestFiles::Read(Piece(1)), bytes.left(10000));
     }
 
