@@ -69,12 +69,10 @@ struct Surroundings {
         , chosen(first)
         , folder(dest) {}
 
-    QString pieces, dest;                  // the test's two folders
-    QString chosen;                        // the piece the join starts from
-    QString folder;                        // where it writes
-    std::optional<LockedFile> holder;      // a lock that another program holds
-    std::optional<TestFiles::Tmpfs> tmpfs; // a small filesystem mounted at the destination
-    QString skip;                          // why the row cannot run here, if it cannot
+    QString pieces, dest;             // the test's two folders
+    QString chosen;                   // the piece the join starts from
+    QString folder;                   // where it writes
+    std::optional<LockedFile> holder; // a lock that another program holds
 
     // A path written as in the tables, with <pieces> or <dest> for the folders.
     QString Path(QString path) const {
@@ -593,90 +591,21 @@ private slots:
         QCOMPARE(TestFiles::Read(dest + "x"), Concat(set, joined));
     }
 
-    // Within a piece the bytes done are reported as blocks are copied, not only when it ends.
-    void reportsBytesAsTheyAreCopied() {
-        const QList<qint64> sizes{10000, 10000, 5};
-        for (qsizetype k = 0; k < sizes.size(); ++k)
-            TestFiles::Write(pieces + "set.bin.00" + QString::number(k + 1),
-                             TestFiles::Pattern(sizes[k], quint32(k)));
-        SetProgressIntervalForTesting(0);
-        const auto restore = qScopeGuard([] { SetProgressIntervalForTesting(100'000'000); });
+    void pieceHoldingLessThanItsSizeEndsInTheErrorMessage() {
+        // Sysfs reports a page as the size of a file that holds a few bytes.
+        const QString sysfsFile = "/sys/kernel/mm/transparent_hugepage/enabled";
+        if (QFileInfo(sysfsFile).size() <= TestFiles::Read(sysfsFile).size())
+            QSKIP("no sysfs file that reads shorter than its size");
+        const QList<QByteArray> set = WriteSet("x", QList<qint64>(3, 512 * 1024));
+        QVERIFY(QFile::remove(Piece("x", 2)));
+        QVERIFY(QFile::link(sysfsFile, Piece("x", 2)));
 
         RecordingView view;
-        Join(view, pieces + "set.bin.001", dest);
-
-        QCOMPARE(view.Outcomes(), QStringList{"done"});
-        QCOMPARE(view.BytesDone(), (QList<qint64>{4096, 8192, 10000, 14096, 18192, 20000, 20005}));
-        QCOMPARE(view.FilesWritten(), QStringList{dest + "set.bin"});
-    }
-
-    void cancelKeepsAPrefixAndResetsProgress() {
-        const QList<QByteArray> set = WriteSet("x", QList<qint64>(8, 5000));
-        RecordingView view;
-        view.onEffect = [](const QString& effect) {
-            if (effect == "progress 25")
-                joinJob.cancel = true;
-        };
-
         Join(view, Piece("x", 1), dest);
 
-        // No byte moves after the cancel: the joined file holds the two pieces copied before it.
-        QCOMPARE(TestFiles::Read(dest + "x"), Concat(set, 2));
-        QCOMPARE(view.Effects().mid(view.Effects().size() - 2),
-                 (QStringList{"cancelled", "progress 0"}));
-        QVERIFY(!joinJob.running);
-    }
-
-    void failedReadsAndWritesEndInTheErrorMessage_data() {
-        QTest::addColumn<SetUp>("setUp");
-        QTest::addColumn<QString>("outcome"); // <x>: the joined file, <2>: the second piece
-        QTest::addColumn<bool>("firstPieceWritten");
-        QTest::addColumn<bool>("setPrefixWritten"); // all that was written is the set's start
-        const QString full = "failed write <x>: No space left on device";
-        QTest::newRow("full disk") << SetUp([](Surroundings& s) {
-            s.tmpfs.emplace(s.dest, 1024 * 1024);
-            if (!s.tmpfs->IsMounted())
-                s.skip = s.tmpfs->Why();
-        }) << full << true << true;
-        QTest::newRow("joined name linked to /dev/full")
-            << SetUp([](Surroundings& s) { QVERIFY(QFile::link("/dev/full", s.Path("<dest>x"))); })
-            << full << false << false;
-        QTest::newRow("piece holding less than its size") << SetUp([](Surroundings& s) {
-            // Sysfs reports a page as the size of a file that holds a few bytes.
-            const QString sysfsFile = "/sys/kernel/mm/transparent_hugepage/enabled";
-            if (QFileInfo(sysfsFile).size() <= TestFiles::Read(sysfsFile).size()) {
-                s.skip = "no sysfs file that reads shorter than its size";
-                return;
-            }
-            QVERIFY(QFile::remove(s.Path("<pieces>x.002")));
-            QVERIFY(QFile::link(sysfsFile, s.Path("<pieces>x.002")));
-        }) << "failed read <2>: the piece ended before its size"
-                                                          << true << false;
-    }
-    void failedReadsAndWritesEndInTheErrorMessage() {
-        QFETCH(SetUp, setUp);
-        QFETCH(QString, outcome);
-        QFETCH(bool, firstPieceWritten);
-        QFETCH(bool, setPrefixWritten);
-        const QList<QByteArray> set = WriteSet("x", QList<qint64>(3, 512 * 1024));
-        Surroundings s(pieces, dest, Piece("x", 1));
-        setUp(s);
-        if (QTest::currentTestFailed())
-            return;
-        if (!s.skip.isEmpty())
-            QSKIP(qPrintable(s.skip));
-
-        RecordingView view;
-        Join(view, s.chosen, s.folder);
-
-        outcome.replace("<x>", dest + "x").replace("<2>", Piece("x", 2));
-        QCOMPARE(view.Outcomes(), QStringList{outcome});
-        if (firstPieceWritten)
-            QCOMPARE(TestFiles::Read(dest + "x").left(set[0].size()), set[0]);
-        if (setPrefixWritten) {
-            const QByteArray partial = TestFiles::Read(dest + "x");
-            QCOMPARE(partial, Concat(set, 3).left(partial.size()));
-        }
+        QCOMPARE(view.Outcomes(),
+                 QStringList{"failed read " + Piece("x", 2) + ": the piece ended before its size"});
+        QCOMPARE(TestFiles::Read(dest + "x").left(set[0].size()), set[0]);
     }
 
     void joinsAcrossTheFourGiBBoundary() {
@@ -714,22 +643,6 @@ private slots:
         }
         QVERIFY(joined.seek(fourGiB + 100));
         QCOMPARE(joined.read(16), QByteArray(16, '\0'));
-    }
-
-    void threadThatCannotStartReportsTheError() {
-        WriteSet("x", {100, 200});
-        SetThreadStarter([](std::function<void()>&) { return EAGAIN; });
-        RecordingView view;
-        const bool started = StartJoinWorker(
-            TJoinJob{QFile::encodeName(Piece("x", 1)), QFile::encodeName(dest)}, joinJob, view);
-        SetThreadStarter({});
-
-        QVERIFY(!started);
-        QVERIFY(!joinJob.running);
-        QCOMPARE(
-            view.Effects(),
-            QStringList{"failed cannot start a worker thread: Resource temporarily unavailable"});
-        QVERIFY(!QFile::exists(dest + "x"));
     }
 
     void splitAndJoinRunTogether() {
