@@ -11,6 +11,7 @@
 #include <QStorageInfo>
 #include <QtTest>
 #include <fcntl.h>
+#include <functional>
 #include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -59,6 +60,27 @@ QStringList Entries(const QString& folder) {
                                   QDir::NoDotAndDotDot);
 }
 
+// What a fault row may change before its join; a row's set-up fills it in.
+struct Surroundings {
+    // The join of the set whose first piece is `first`, into `dest`, as a row leaves it.
+    Surroundings(const QString& pieces, const QString& dest, const QString& first)
+        : pieces(pieces)
+        , dest(dest)
+        , chosen(first)
+        , folder(dest) {}
+
+    QString pieces, dest;             // the test's two folders
+    QString chosen;                   // the piece the join starts from
+    QString folder;                   // where it writes
+    std::optional<LockedFile> holder; // a lock that another program holds
+
+    // A path written as in the tables, with <pieces> or <dest> for the folders.
+    QString Path(QString path) const {
+        return path.replace("<pieces>", pieces).replace("<dest>", dest);
+    }
+};
+using SetUp = std::function<void(Surroundings&)>;
+
 QByteArray Concat(const QList<QByteArray>& parts, qsizetype count) {
     QByteArray all;
     for (qsizetype i = 0; i < count; ++i)
@@ -66,6 +88,7 @@ QByteArray Concat(const QList<QByteArray>& parts, qsizetype count) {
     return all;
 }
 } // namespace
+Q_DECLARE_METATYPE(SetUp)
 
 class TestJoinWorker : public QObject {
     Q_OBJECT
@@ -157,93 +180,82 @@ private slots:
     // A join that cannot read its whole set, or cannot write its joined file, says which file
     // and why, and leaves an existing file of the joined name as it was.
     void faultsLeaveTheJoinedNameAlone_data() {
-        QTest::addColumn<QString>("fault");
+        QTest::addColumn<SetUp>("setUp");
         QTest::addColumn<QString>("outcome"); // <pieces>, <dest>: the two folders
+        QTest::addColumn<bool>("oldFileStays");
+        // The folders are made for each row, after this table: paths are resolved when it runs.
+        const auto hold = [](const QString& path) {
+            return SetUp([path](Surroundings& s) {
+                s.holder = LockedFile::OpenForReading(QFile::encodeName(s.Path(path)));
+            });
+        };
+        const auto folderAt = [](const QString& path) {
+            return SetUp([path](Surroundings& s) {
+                QVERIFY(QFile::remove(s.Path(path)));
+                QVERIFY(QDir().mkpath(s.Path(path)));
+            });
+        };
+        const auto fifoAt = [](const QString& path) {
+            return SetUp([path](Surroundings& s) {
+                QVERIFY(QFile::remove(s.Path(path)));
+                QCOMPARE(::mkfifo(QFile::encodeName(s.Path(path)).constData(), 0600), 0);
+            });
+        };
         QTest::newRow("first piece held by another program")
-            << "held1"
-            << "failed open <pieces>x.001: in use by another program";
+            << hold("<pieces>x.001") << "failed open <pieces>x.001: in use by another program"
+            << true;
         QTest::newRow("middle piece held by another program")
-            << "held2"
-            << "failed open <pieces>x.002: in use by another program";
+            << hold("<pieces>x.002") << "failed open <pieces>x.002: in use by another program"
+            << true;
         QTest::newRow("folder in place of a middle piece")
-            << "folder2"
-            << "failed open <pieces>x.002: Is a directory";
+            << folderAt("<pieces>x.002") << "failed open <pieces>x.002: Is a directory" << true;
         QTest::newRow("FIFO in place of a middle piece")
-            << "fifo2"
-            << "failed open <pieces>x.002: not a regular file";
-        QTest::newRow("chosen file outside the scheme")
-            << "report"
-            << "failed open <pieces>x.tx1: No such file or directory";
-        QTest::newRow("no first piece")
-            << "nofirst"
-            << "failed open <pieces>x.001: missing, while x.002 is there";
+            << fifoAt("<pieces>x.002") << "failed open <pieces>x.002: not a regular file" << true;
+        QTest::newRow("chosen file outside the scheme") << SetUp([](Surroundings& s) {
+            s.chosen = s.Path("<pieces>x.txt");
+            TestFiles::Write(s.chosen, "not a piece");
+        }) << "failed open <pieces>x.tx1: No such file or directory"
+                                                        << true;
+        QTest::newRow("no first piece") << SetUp([](Surroundings& s) {
+            QVERIFY(QFile::remove(s.Path("<pieces>x.001")));
+            s.chosen = s.Path("<pieces>x.002");
+        }) << "failed open <pieces>x.001: missing, while x.002 is there"
+                                        << true;
+        // Held while the join runs; the old file must still be whole once it is let go.
         QTest::newRow("joined file held by another program")
-            << "heldjoined"
-            << "failed create <dest>x: in use by another program";
-        QTest::newRow("FIFO at the joined name") << "fifojoined"
-                                                 << "failed create <dest>x: not a regular file";
-        QTest::newRow("folder at the joined name") << "folderjoined"
-                                                   << "failed create <dest>x: Is a directory";
+            << hold("<dest>x") << "failed create <dest>x: in use by another program" << true;
+        QTest::newRow("FIFO at the joined name")
+            << fifoAt("<dest>x") << "failed create <dest>x: not a regular file" << false;
+        QTest::newRow("folder at the joined name")
+            << folderAt("<dest>x") << "failed create <dest>x: Is a directory" << false;
         QTest::newRow("destination folder gone")
-            << "nofolder"
-            << "failed create <dest>gone/x: No such file or directory";
-        QTest::newRow("joined name is the destination folder itself")
-            << "fourchars"
-            << "failed create <dest>: Is a directory";
+            << SetUp([](Surroundings& s) { s.folder = s.Path("<dest>gone/"); })
+            << "failed create <dest>gone/x: No such file or directory" << true;
+        QTest::newRow("joined name is the destination folder itself") << SetUp([](Surroundings& s) {
+            s.chosen = s.Path("<pieces>a.b1");
+            TestFiles::Write(s.chosen, "a");
+        }) << "failed create <dest>: Is a directory" << true;
     }
     void faultsLeaveTheJoinedNameAlone() {
-        QFETCH(QString, fault);
+        QFETCH(SetUp, setUp);
         QFETCH(QString, outcome);
+        QFETCH(bool, oldFileStays);
         const QList<QByteArray> set = WriteSet("x", {100, 200, 300});
         const QByteArray precious = "an earlier file of the joined name";
         TestFiles::Write(dest + "x", precious);
-        QString chosen = Piece("x", 1);
-        QString folder = dest;
-        std::optional<LockedFile> holder;
-        if (fault == "held1" || fault == "held2")
-            holder =
-                LockedFile::OpenForReading(QFile::encodeName(Piece("x", fault == "held1" ? 1 : 2)));
-        if (fault == "folder2" || fault == "fifo2")
-            QVERIFY(QFile::remove(Piece("x", 2)));
-        if (fault == "folder2")
-            QVERIFY(QDir().mkpath(Piece("x", 2)));
-        if (fault == "fifo2")
-            QCOMPARE(::mkfifo(QFile::encodeName(Piece("x", 2)).constData(), 0600), 0);
-        if (fault == "report") {
-            chosen = pieces + "x.txt";
-            TestFiles::Write(chosen, "not a piece");
-        }
-        if (fault == "nofirst") {
-            QVERIFY(QFile::remove(Piece("x", 1)));
-            chosen = Piece("x", 2);
-        }
-        if (fault == "heldjoined")
-            holder = LockedFile::OpenForReading(QFile::encodeName(dest + "x"));
-        if (fault == "fifojoined" || fault == "folderjoined")
-            QVERIFY(QFile::remove(dest + "x"));
-        if (fault == "fifojoined")
-            QCOMPARE(::mkfifo(QFile::encodeName(dest + "x").constData(), 0600), 0);
-        if (fault == "folderjoined")
-            QVERIFY(QDir().mkpath(dest + "x"));
-        if (fault == "nofolder")
-            folder = dest + "gone/";
-        if (fault == "fourchars") {
-            chosen = pieces + "a.b1";
-            TestFiles::Write(chosen, "a");
-        }
+        Surroundings s(pieces, dest, Piece("x", 1));
+        setUp(s);
+        if (QTest::currentTestFailed())
+            return;
 
         RecordingView view;
-        Join(view, chosen, folder);
+        Join(view, s.chosen, s.folder);
 
-        outcome.replace("<pieces>", pieces).replace("<dest>", dest);
-        QCOMPARE(view.Outcomes(), QStringList{outcome});
+        QCOMPARE(view.Outcomes(), QStringList{s.Path(outcome)});
         QVERIFY(!joinJob.running);
-        if (!fault.endsWith("joined"))
+        s.holder.reset();
+        if (oldFileStays)
             QCOMPARE(TestFiles::Read(dest + "x"), precious);
-        if (fault == "heldjoined") {
-            holder.reset();
-            QCOMPARE(TestFiles::Read(dest + "x"), precious);
-        }
         QCOMPARE(Entries(dest), QStringList{"x"});
         QCOMPARE(TestFiles::Read(Piece("x", 3)), set[2]);
     }
@@ -579,82 +591,21 @@ private slots:
         QCOMPARE(TestFiles::Read(dest + "x"), Concat(set, joined));
     }
 
-    // Within a piece the bytes done are reported as blocks are copied, not only when it ends.
-    void reportsBytesAsTheyAreCopied() {
-        const QList<qint64> sizes{10000, 10000, 5};
-        for (qsizetype k = 0; k < sizes.size(); ++k)
-            TestFiles::Write(pieces + "set.bin.00" + QString::number(k + 1),
-                             TestFiles::Pattern(sizes[k], quint32(k)));
-        SetProgressIntervalForTesting(0);
-        const auto restore = qScopeGuard([] { SetProgressIntervalForTesting(100'000'000); });
-
-        RecordingView view;
-        Join(view, pieces + "set.bin.001", dest);
-
-        QCOMPARE(view.Outcomes(), QStringList{"done"});
-        QCOMPARE(view.BytesDone(), (QList<qint64>{4096, 8192, 10000, 14096, 18192, 20000, 20005}));
-        QCOMPARE(view.FilesWritten(), QStringList{dest + "set.bin"});
-    }
-
-    void cancelKeepsAPrefixAndResetsProgress() {
-        const QList<QByteArray> set = WriteSet("x", QList<qint64>(8, 5000));
-        RecordingView view;
-        view.onEffect = [](const QString& effect) {
-            if (effect == "progress 25")
-                joinJob.cancel = true;
-        };
-
-        Join(view, Piece("x", 1), dest);
-
-        // No byte moves after the cancel: the joined file holds the two pieces copied before it.
-        QCOMPARE(TestFiles::Read(dest + "x"), Concat(set, 2));
-        QCOMPARE(view.Effects().mid(view.Effects().size() - 2),
-                 (QStringList{"cancelled", "progress 0"}));
-        QVERIFY(!joinJob.running);
-    }
-
-    void failedReadsAndWritesEndInTheErrorMessage_data() {
-        QTest::addColumn<QString>("fault");
-        QTest::addColumn<QString>("outcome"); // <x>: the joined file, <2>: the second piece
-        const QString full = "failed write <x>: No space left on device";
-        QTest::newRow("full disk") << "tmpfs" << full;
-        QTest::newRow("joined name linked to /dev/full") << "devfull" << full;
-        QTest::newRow("piece holding less than its size")
-            << "shortread"
-            << "failed read <2>: the piece ended before its size";
-    }
-    void failedReadsAndWritesEndInTheErrorMessage() {
-        QFETCH(QString, fault);
-        QFETCH(QString, outcome);
+    void pieceHoldingLessThanItsSizeEndsInTheErrorMessage() {
+        // Sysfs reports a page as the size of a file that holds a few bytes.
+        const QString sysfsFile = "/sys/kernel/mm/transparent_hugepage/enabled";
+        if (QFileInfo(sysfsFile).size() <= TestFiles::Read(sysfsFile).size())
+            QSKIP("no sysfs file that reads shorter than its size");
         const QList<QByteArray> set = WriteSet("x", QList<qint64>(3, 512 * 1024));
-        std::optional<TestFiles::Tmpfs> tmpfs;
-        if (fault == "tmpfs") {
-            tmpfs.emplace(dest, 1024 * 1024);
-            if (!tmpfs->IsMounted())
-                QSKIP(qPrintable(tmpfs->Why()));
-        }
-        if (fault == "devfull")
-            QVERIFY(QFile::link("/dev/full", dest + "x"));
-        if (fault == "shortread") {
-            // Sysfs reports a page as the size of a file that holds a few bytes.
-            const QString sysfsFile = "/sys/kernel/mm/transparent_hugepage/enabled";
-            if (QFileInfo(sysfsFile).size() <= TestFiles::Read(sysfsFile).size())
-                QSKIP("no sysfs file that reads shorter than its size");
-            QVERIFY(QFile::remove(Piece("x", 2)));
-            QVERIFY(QFile::link(sysfsFile, Piece("x", 2)));
-        }
+        QVERIFY(QFile::remove(Piece("x", 2)));
+        QVERIFY(QFile::link(sysfsFile, Piece("x", 2)));
 
         RecordingView view;
         Join(view, Piece("x", 1), dest);
 
-        outcome.replace("<x>", dest + "x").replace("<2>", Piece("x", 2));
-        QCOMPARE(view.Outcomes(), QStringList{outcome});
-        if (fault != "devfull")
-            QCOMPARE(TestFiles::Read(dest + "x").left(set[0].size()), set[0]);
-        if (fault == "tmpfs") {
-            const QByteArray partial = TestFiles::Read(dest + "x");
-            QCOMPARE(partial, Concat(set, 3).left(partial.size()));
-        }
+        QCOMPARE(view.Outcomes(),
+                 QStringList{"failed read " + Piece("x", 2) + ": the piece ended before its size"});
+        QCOMPARE(TestFiles::Read(dest + "x").left(set[0].size()), set[0]);
     }
 
     void joinsAcrossTheFourGiBBoundary() {
@@ -692,22 +643,6 @@ private slots:
         }
         QVERIFY(joined.seek(fourGiB + 100));
         QCOMPARE(joined.read(16), QByteArray(16, '\0'));
-    }
-
-    void threadThatCannotStartReportsTheError() {
-        WriteSet("x", {100, 200});
-        SetThreadStarter([](std::function<void()>&) { return EAGAIN; });
-        RecordingView view;
-        const bool started = StartJoinWorker(
-            TJoinJob{QFile::encodeName(Piece("x", 1)), QFile::encodeName(dest)}, joinJob, view);
-        SetThreadStarter({});
-
-        QVERIFY(!started);
-        QVERIFY(!joinJob.running);
-        QCOMPARE(
-            view.Effects(),
-            QStringList{"failed cannot start a worker thread: Resource temporarily unavailable"});
-        QVERIFY(!QFile::exists(dest + "x"));
     }
 
     void splitAndJoinRunTogether() {

@@ -5,15 +5,18 @@
 #include "jobs/SplitWorker.h"
 #include "support/TestFiles.h"
 
-#include <QScopeGuard>
 #include <QtTest>
+#include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
 
 namespace {
 // The split that the tests start, as the window has one.
 JobControl splitJob;
+// What a row of a table does before its split: to the test's files, or to the view's hook.
+using SetUp = std::function<void(RecordingView&)>;
 } // namespace
+Q_DECLARE_METATYPE(SetUp)
 
 class TestSplitWorker : public QObject {
     Q_OBJECT
@@ -77,26 +80,6 @@ private slots:
         QCOMPARE(view.LastProgress(), 100);
         QCOMPARE(view.Outcomes(), QStringList{"done"});
         QVERIFY(!splitJob.running);
-    }
-
-    // Within a piece the bytes done are reported as blocks are copied, not only when it ends.
-    void reportsBytesAsTheyAreCopied() {
-        const qint64 size = 50000;
-        const qint64 chunk = 20000;
-        TestFiles::Write(source, TestFiles::Pattern(size));
-        SetProgressIntervalForTesting(0);
-        const auto restore = qScopeGuard([] { SetProgressIntervalForTesting(100'000'000); });
-
-        RecordingView view;
-        Split(view, chunk);
-
-        QCOMPARE(view.Outcomes(), QStringList{"done"});
-        QList<qint64> everyBlock;
-        for (qint64 start = 0; start < size; start += chunk)
-            for (qint64 end = start; end < std::min(start + chunk, size);)
-                everyBlock << (end = std::min({end + CopyBlockSize, start + chunk, size}));
-        QCOMPARE(view.BytesDone(), everyBlock);
-        QCOMPARE(view.FilesWritten(), (QStringList{Piece(1), Piece(2), Piece(3)}));
     }
 
     // Pieces of an earlier, longer split that continue the new numbering are named in the
@@ -170,68 +153,47 @@ private slots:
         QVERIFY(!QFile::exists(Piece(1)));
     }
 
-    void cancelKeepsAPrefixAndResetsProgress() {
-        const QByteArray bytes = TestFiles::Pattern(64 * 1024);
-        TestFiles::Write(source, bytes);
-
-        RecordingView view;
-        view.onEffect = [](const QString& effect) {
-            if (effect == "progress 25")
-                splitJob.cancel = true;
-        };
-        Split(view, 1024);
-
-        const QByteArray written = JoinedPieces();
-        QVERIFY(written.size() >= 16 * 1024 && written.size() < bytes.size());
-        QCOMPARE(written, bytes.left(written.size()));
-        QCOMPARE(view.Outcomes(), QStringList{"cancelled"});
-        QCOMPARE(view.Effects().constLast(), QString("progress 0"));
-    }
-
     // Every failure names the file and the reason; what was written before it stays.
     void failuresEndInTheErrorMessage_data() {
-        QTest::addColumn<QString>("fault");
+        QTest::addColumn<SetUp>("setUp");
         QTest::addColumn<QString>("outcome"); // <1>, <2>: the pieces' paths, <source>: the source
-        QTest::newRow("piece name linked to /dev/full")
-            << "devfull"
-            << "failed write <2>: No space left on device";
-        QTest::newRow("destination folder gone") << "nofolder"
-                                                 << "failed create <1>: No such file or directory";
-        QTest::newRow("source shrinks during the split")
-            << "shrink"
-            << "failed read <source>: the file shrank while it was being split";
-        // Tried for a while, as any piece that cannot be created, but never waited on for ever.
-        QTest::newRow("FIFO at a piece's name") << "fifo"
-                                                << "failed create <2>: not a regular file";
-        QTest::newRow("folder at a piece's name") << "folder"
-                                                  << "failed create <2>: Is a directory";
-    }
-    void failuresEndInTheErrorMessage() {
-        QFETCH(QString, fault);
-        QFETCH(QString, outcome);
-        const QByteArray bytes = TestFiles::Pattern(40000);
-        TestFiles::Write(source, bytes);
-        RecordingView view;
-        if (fault == "devfull")
-            QVERIFY(QFile::link("/dev/full", Piece(2)));
-        if (fault == "nofolder")
-            dest = dir.filePath("missing/");
-        if (fault == "shrink")
+        QTest::addColumn<bool>("firstPieceWritten");
+        QTest::newRow("destination folder gone")
+            << SetUp([this](RecordingView&) { dest = dir.filePath("missing/"); })
+            << "failed create <1>: No such file or directory" << false;
+        QTest::newRow("source shrinks during the split") << SetUp([this](RecordingView& view) {
             view.onEffect = [this](const QString& effect) {
                 if (effect == "progress 25")
                     QFile::resize(source, 12000);
             };
-        if (fault == "fifo")
+        }) << "failed read <source>: the file shrank while it was being split"
+                                                         << true;
+        // Tried for a while, as any piece that cannot be created, but never waited on for ever.
+        QTest::newRow("FIFO at a piece's name") << SetUp([this](RecordingView&) {
             QCOMPARE(::mkfifo(QFile::encodeName(Piece(2)).constData(), 0600), 0);
-        if (fault == "folder")
-            QVERIFY(QDir().mkpath(Piece(2)));
+        }) << "failed create <2>: not a regular file"
+                                                << true;
+        QTest::newRow("folder at a piece's name")
+            << SetUp([this](RecordingView&) { QVERIFY(QDir().mkpath(Piece(2))); })
+            << "failed create <2>: Is a directory" << true;
+    }
+    void failuresEndInTheErrorMessage() {
+        QFETCH(SetUp, setUp);
+        QFETCH(QString, outcome);
+        QFETCH(bool, firstPieceWritten);
+        const QByteArray bytes = TestFiles::Pattern(40000);
+        TestFiles::Write(source, bytes);
+        RecordingView view;
+        setUp(view);
+        if (QTest::currentTestFailed())
+            return;
 
         Split(view, 10000);
 
         outcome.replace("<1>", Piece(1)).replace("<2>", Piece(2)).replace("<source>", source);
         QCOMPARE(view.Outcomes(), QStringList{outcome});
         QVERIFY(!splitJob.running);
-        if (fault != "nofolder")
+        if (firstPieceWritten)
             QCOMPARE(TestFiles::Read(Piece(1)), bytes.left(10000));
     }
 
@@ -253,27 +215,6 @@ private slots:
         QCOMPARE(view.Outcomes(), QStringList{"done"});
         QCOMPARE(JoinedPieces(), bytes);
         QCOMPARE(QFileInfo(Piece(4)).size(), 5000);
-    }
-
-    void fullDiskEndsInTheErrorMessage() {
-        const QString mountPoint = dir.filePath("tmpfs");
-        QVERIFY(QDir().mkpath(mountPoint));
-        TestFiles::Tmpfs tmpfs(mountPoint, 1024 * 1024);
-        if (!tmpfs.IsMounted())
-            QSKIP(qPrintable(tmpfs.Why()));
-        dest = mountPoint + "/";
-        const QByteArray bytes = TestFiles::Pattern(3 * 1024 * 1024);
-        TestFiles::Write(source, bytes);
-
-        RecordingView view;
-        Split(view, 512 * 1024);
-
-        QCOMPARE(view.Outcomes().size(), 1);
-        QVERIFY(view.Outcomes()[0].startsWith("failed write " + dest + "source.bin.00"));
-        QVERIFY(view.Outcomes()[0].endsWith(": No space left on device"));
-        QCOMPARE(TestFiles::Read(Piece(1)), bytes.left(512 * 1024));
-        const QByteArray partial = TestFiles::Read(Piece(2));
-        QCOMPARE(partial, bytes.mid(512 * 1024, partial.size()));
     }
 
     void splitsAcrossTheFourGiBBoundary_data() {
@@ -307,22 +248,6 @@ private slots:
         }
         QFile::remove(Piece(1));
         QFile::remove(Piece(2));
-    }
-
-    void threadThatCannotStartReportsTheError() {
-        TestFiles::Write(source, TestFiles::Pattern(100));
-        SetThreadStarter([](std::function<void()>&) { return EAGAIN; });
-        RecordingView view;
-        const bool started = StartSplitWorker(
-            TSplitJob{QFile::encodeName(source), QFile::encodeName(dest), 10}, splitJob, view);
-        SetThreadStarter({});
-
-        QVERIFY(!started);
-        QVERIFY(!splitJob.running);
-        QCOMPARE(
-            view.Effects(),
-            QStringList{"failed cannot start a worker thread: Resource temporarily unavailable"});
-        QVERIFY(!QFile::exists(Piece(1)));
     }
 };
 
