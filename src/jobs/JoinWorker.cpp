@@ -5,7 +5,6 @@
 #include "jobs/JoinedFile.h"
 #include "jobs/PieceNames.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <numeric>
