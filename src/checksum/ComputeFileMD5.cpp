@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr qint64 ViewSize = 1024 * 1024;
+constexpr qint64 ReadBlockSize = 1024 * 1024;
 
-thread_local ViewReadHook viewReadHook = nullptr;
+thread_local ReadBlockHook readBlockHook = nullptr;
 
 FileDigest Failure(FileFault fault) {
     return {std::nullopt, 0, std::move(fault)};
@@ -27,12 +27,12 @@ FileDigest Digested(Md5Digest& digest, qint64 size) {
 
 // Reads a pipe or a device from where it stands to its end.
 FileDigest DigestStream(const LockedFile& file, Md5Digest& digest, const std::atomic<bool>& stop) {
-    std::vector<char> buffer(static_cast<size_t>(ViewSize));
+    std::vector<char> buffer(static_cast<size_t>(ReadBlockSize));
     qint64 size = 0;
     for (;;) {
         if (stop.load())
             return Failure(FileStep::Read, FaultReason::Stopped);
-        const qint64 got = file.Read(buffer.data(), ViewSize);
+        const qint64 got = file.Read(buffer.data(), ReadBlockSize);
         if (got == 0)
             return Digested(digest, size);
         if (!digest.Update(buffer.data(), size_t(got)))
@@ -41,22 +41,22 @@ FileDigest DigestStream(const LockedFile& file, Md5Digest& digest, const std::at
     }
 }
 
-// Reads a regular file to the size it had when opened; a view that comes short means it shrank.
+// Reads a regular file to the size it had when opened; a block that comes short means it shrank.
 FileDigest DigestRegularFile(const LockedFile& file, Md5Digest& digest,
                              const std::atomic<bool>& stop) {
     const qint64 size = file.Size();
-    // One view of the file at a time, read into a buffer rather than mapped: measured here, hashing
-    // from fresh mappings cost a third more processor time than reading the same bytes.
-    std::vector<char> view(size_t(std::clamp<qint64>(size, 1, ViewSize)));
-    for (qint64 offset = 0; offset < size; offset += ViewSize) {
+    // One block of the file at a time, read into a buffer rather than mapped: measured here,
+    // hashing from fresh mappings cost a third more processor time than reading the same bytes.
+    std::vector<char> block(size_t(std::clamp<qint64>(size, 1, ReadBlockSize)));
+    for (qint64 offset = 0; offset < size; offset += ReadBlockSize) {
         if (stop.load())
             return Failure(FileStep::Read, FaultReason::Stopped);
-        const qint64 length = std::min(ViewSize, size - offset);
-        if (viewReadHook != nullptr)
-            viewReadHook(offset);
-        if (file.ReadAt(view.data(), length, offset) < length)
+        const qint64 length = std::min(ReadBlockSize, size - offset);
+        if (readBlockHook != nullptr)
+            readBlockHook(offset);
+        if (file.ReadAt(block.data(), length, offset) < length)
             return Failure(FileStep::Read, FaultReason::FileShrank);
-        if (!digest.Update(view.data(), size_t(length)))
+        if (!digest.Update(block.data(), size_t(length)))
             return Failure(FileStep::Read, FaultReason::DigestFailed);
     }
     return Digested(digest, size);
@@ -103,6 +103,6 @@ QString ComputeFileMD5(const QByteArray& path, const std::atomic<bool>& stop) {
     return result.digest ? DigestToHex(*result.digest) : QString();
 }
 
-void SetViewReadHookForTesting(ViewReadHook hook) {
-    viewReadHook = hook;
+void SetReadBlockHookForTesting(ReadBlockHook hook) {
+    readBlockHook = hook;
 }

@@ -17,7 +17,7 @@ struct FileDigest {
 // The MD5 of a whole regular file, its path in the system's bytes, empty ones included, or why
 // there is none: the file cannot be opened or read, is not a regular file (unless streams are
 // read), a split or join holds it, it shrinks while it is read, or its caller set `stop`, which
-// is tested before each view and makes the digest give up.
+// is tested before each block and makes the digest give up.
 FileDigest DigestWholeFile(const QByteArray& path, Streams streams, const std::atomic<bool>& stop);
 
 // The MD5 of what standard input holds from where it stands, read as a stream until its end or
@@ -29,7 +29,7 @@ FileDigest DigestStandardInput(const std::atomic<bool>& stop);
 // shrinks while it is read, or its caller set `stop`.
 QString ComputeFileMD5(const QByteArray& path, const std::atomic<bool>& stop);
 
-// Test seam: called on the calling thread before each view of the file is read, so a test can
+// Test seam: called on the calling thread before each block of the file is read, so a test can
 // change the file at an exact point of the hash. Unset in the program.
-using ViewReadHook = void (*)(qint64 viewOffset);
-void SetViewReadHookForTesting(ViewReadHook hook);
+using ReadBlockHook = void (*)(qint64 blockOffset);
+void SetReadBlockHookForTesting(ReadBlockHook hook);

@@ -23,7 +23,7 @@ qint64 FileCopier::Copy(const CopySpan& span, FaultReason endedEarly,
         if (inKernel)
             moved = span.from.CopyInKernel(span.fromPosition + copied, span.to,
                                            span.toPosition + copied,
-                                           std::min(KernelCopyChunk, span.length - copied));
+                                           std::min(KernelCopyStep, span.length - copied));
         // Once refused, the kernel is not asked again for the same pair of files.
         inKernel = moved.has_value();
         if (!moved)

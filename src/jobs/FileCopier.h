@@ -1,11 +1,14 @@
 #pragma once
 
 #include "base/LockedFile.h"
-#include "jobs/JobCommon.h"
+#include "jobs/Progress.h"
 
 #include <atomic>
 #include <functional>
 #include <vector>
+
+// The most bytes that one read and one write of a split or join move.
+inline constexpr qint64 CopyBlockSize = 4096;
 
 // How a job moves its bytes from one file to another.
 enum class CopyMethod {
@@ -16,9 +19,9 @@ enum class CopyMethod {
     Kernel,
 };
 
-// The most bytes that one in-kernel copy moves: small enough that a cancel and the progress
-// report act within a fraction of a second even on a slow disk.
-inline constexpr qint64 KernelCopyChunk = 16 * 1024 * 1024;
+// The most bytes that one step of an in-kernel copy moves: small enough that a cancel and the
+// progress report act within a fraction of a second even on a slow disk.
+inline constexpr qint64 KernelCopyStep = 16 * 1024 * 1024;
 // The buffer of the read/write copy that stands in where the kernel cannot copy.
 inline constexpr qint64 FallbackBufferSize = 1024 * 1024;
 

@@ -1,9 +1,10 @@
 #include "jobs/JoinWorker.h"
 
 #include "base/LockedFile.h"
-#include "jobs/JobCommon.h"
+#include "jobs/JobThread.h"
 #include "jobs/JoinedFile.h"
 #include "jobs/PieceNames.h"
+#include "jobs/Progress.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -122,7 +123,6 @@ void JoinWorker(const TJoinJob& job, JobControl& control, JobView& view) {
 }
 
 bool StartJoinWorker(TJoinJob job, JobControl& control, JobView& view) {
-    return StartJob(control, view, [job = std::move(job), &control, &view] {
-        JoinWorker(job, control, view);
-    });
+    return StartJob(control, view,
+                    [job = std::move(job), &control, &view] { JoinWorker(job, control, view); });
 }

@@ -1,8 +1,9 @@
 #include "jobs/SplitWorker.h"
 
 #include "base/LockedFile.h"
-#include "jobs/JobCommon.h"
+#include "jobs/JobThread.h"
 #include "jobs/PieceNames.h"
+#include "jobs/Progress.h"
 
 #include <algorithm>
 #include <chrono>
@@ -88,7 +89,6 @@ void SplitWorker(const TSplitJob& job, JobControl& control, JobView& view) {
 }
 
 bool StartSplitWorker(TSplitJob job, JobControl& control, JobView& view) {
-    return StartJob(control, view, [job = std::move(job), &control, &view] {
-        SplitWorker(job, control, view);
-    });
+    return StartJob(control, view,
+                    [job = std::move(job), &control, &view] { SplitWorker(job, control, view); });
 }

@@ -3,7 +3,7 @@
 #include "base/AppInfo.h"
 #include "checksum/ComputeFileMD5.h"
 #include "jobs/ChunkSize.h"
-#include "jobs/JobCommon.h"
+#include "jobs/JobThread.h"
 #include "jobs/JoinWorker.h"
 #include "jobs/PieceNames.h"
 #include "jobs/SplitWorker.h"

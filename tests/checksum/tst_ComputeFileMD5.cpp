@@ -228,8 +228,8 @@ void TestComputeFileMD5::interruptedHash() {
     hookedFile = path;
     hookedOffset = 2 * MiB;
     truncateTo = interruption == Interruption::TruncatedInsideView ? 2 * MiB + 3 * 4096 + 5 : 0;
-    SetViewReadHookForTesting(interruption == Interruption::Stopped ? StopAtHookedOffset
-                                                                    : TruncateAtHookedOffset);
+    SetReadBlockHookForTesting(interruption == Interruption::Stopped ? StopAtHookedOffset
+                                                                     : TruncateAtHookedOffset);
     // Twice, as a failed hash must leave nothing behind that spoils the next one.
     for (int round = 0; round < 2; ++round) {
         TestFiles::Write(path, content);
@@ -239,7 +239,7 @@ void TestComputeFileMD5::interruptedHash() {
         QVERIFY(result.isEmpty());
         QCOMPARE(hookCalls, 3);
     }
-    SetViewReadHookForTesting(nullptr);
+    SetReadBlockHookForTesting(nullptr);
 
     TestFiles::Write(path, content);
     QCOMPARE(ComputeFileMD5(QFile::encodeName(path), stop), Md5Of(content));
@@ -264,7 +264,7 @@ void TestComputeFileMD5::concurrentFaultsStayInTheirThread() {
             // Only the last page of the view goes, so the failure comes late in a long read.
             truncateTo = hookedOffset + MiB - 4096;
             if (faulting)
-                SetViewReadHookForTesting(TruncateAtHookedOffset);
+                SetReadBlockHookForTesting(TruncateAtHookedOffset);
             for (int round = 0; round < Rounds; ++round) {
                 QFile file(path);
                 if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))

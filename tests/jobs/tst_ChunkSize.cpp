@@ -1,5 +1,5 @@
 #include "jobs/ChunkSize.h"
-#include "jobs/JobCommon.h"
+#include "jobs/Progress.h"
 
 #include <QtTest>
 

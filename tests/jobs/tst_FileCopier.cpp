@@ -1,6 +1,5 @@
 #include "base/LockedFile.h"
 #include "jobs/FileCopier.h"
-#include "jobs/JobCommon.h"
 #include "support/TestFiles.h"
 
 #include <QScopeGuard>
@@ -41,7 +40,7 @@ qint64 StepOf(Way way) {
     case Way::Blocks:
         return CopyBlockSize;
     case Way::Kernel:
-        return KernelCopyChunk;
+        return KernelCopyStep;
     case Way::KernelRefused:
         return FallbackBufferSize;
     }
@@ -94,7 +93,7 @@ private slots:
             {"not a multiple of the block size", 10001, 0, 0, 10001},
             {"a 1K piece in the middle", 10001, 5 * 1024, 0, 1024},
             {"into the middle of a joined file", 10001, 0, 3 * 1024 + 7, 5000},
-            {"longer than one kernel copy", 2 * KernelCopyChunk + 5, 3, 1, 2 * KernelCopyChunk},
+            {"longer than one kernel copy", 2 * KernelCopyStep + 5, 3, 1, 2 * KernelCopyStep},
             {"across 4 GiB on both sides", fourGiB + 2 * FallbackBufferSize, fourGiB - 4097,
              fourGiB - 1, 2 * FallbackBufferSize + 4097},
         };
@@ -159,7 +158,7 @@ private slots:
     }
     void cancelStopsAfterOneStep() {
         QFETCH(Way, way);
-        const qint64 length = 3 * KernelCopyChunk;
+        const qint64 length = 3 * KernelCopyStep;
         const QString source = dir.filePath("long.bin");
         const QByteArray bytes = TestFiles::Pattern(length, 9);
         TestFiles::Write(source, bytes);

@@ -1,6 +1,7 @@
-#include "jobs/JobCommon.h"
+#include "jobs/JobThread.h"
 #include "jobs/JoinWorker.h"
 #include "jobs/PieceNames.h"
+#include "jobs/Progress.h"
 #include "jobs/RecordingView.h"
 #include "jobs/SplitWorker.h"
 #include "support/TestFiles.h"

@@ -1,5 +1,5 @@
 #include "base/LockedFile.h"
-#include "jobs/JobCommon.h"
+#include "jobs/FileCopier.h"
 #include "jobs/JoinWorker.h"
 #include "jobs/PieceNames.h"
 #include "jobs/RecordingView.h"
@@ -497,7 +497,7 @@ private slots:
             {"pieces of several blocks", 50000, 20000},
             {"into two-digit numbers", 1234, 100},
             {"more pieces than percent steps", 3000, 10},
-            {"pieces of several kernel copies", 2 * KernelCopyChunk + 3000, KernelCopyChunk + 1},
+            {"pieces of several kernel copies", 2 * KernelCopyStep + 3000, KernelCopyStep + 1},
         };
         for (const auto& [methodName, method] :
              {std::pair{"blocks", CopyMethod::Blocks}, std::pair{"kernel", CopyMethod::Kernel}})

@@ -1,5 +1,5 @@
 #include "base/LockedFile.h"
-#include "jobs/JobCommon.h"
+#include "jobs/FileCopier.h"
 #include "jobs/PieceNames.h"
 #include "jobs/RecordingView.h"
 #include "jobs/SplitWorker.h"

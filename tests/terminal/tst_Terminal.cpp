@@ -448,7 +448,7 @@ private slots:
         QFETCH(QString, seen);
         const QString source = At("long.bin");
         QList<qint64> markers;
-        for (qint64 at = 1000; at < size - 100; at += KernelCopyChunk)
+        for (qint64 at = 1000; at < size - 100; at += KernelCopyStep)
             markers << at;
         TestFiles::WriteSparse(source, size, markers, TestFiles::Pattern(100, 3));
         const auto removePieces = qScopeGuard([this] {
@@ -472,7 +472,7 @@ private slots:
             QFile piece(At("long.bin.00" + QString::number(n)));
             QVERIFY(piece.open(QIODevice::ReadOnly));
             while (!piece.atEnd()) {
-                const QByteArray bytes = piece.read(KernelCopyChunk);
+                const QByteArray bytes = piece.read(KernelCopyStep);
                 QCOMPARE(bytes, whole.read(bytes.size()));
                 written += bytes.size();
             }
@@ -519,7 +519,7 @@ private slots:
     void progressLineOnlyOnATerminal() {
         // One piece of nearly the whole file, three in-kernel copies long: a line that moved only
         // when a piece ended would read 100% at its first showing.
-        const qint64 size = 3 * KernelCopyChunk;
+        const qint64 size = 3 * KernelCopyStep;
         TestFiles::Write(At("shown.bin"), TestFiles::Pattern(size, 5));
         // script(1) gives the program a terminal of its own.
         const Result onTerminal = Run(

@@ -1,4 +1,4 @@
-#include "jobs/JobCommon.h"
+#include "jobs/JobThread.h"
 #include "jobs/SplitWorker.h"
 #include "lang/LangKeys.h"
 #include "support/ChildProcess.h"

@@ -1,32 +1,14 @@
-#include "jobs/JobCommon.h"
+#include "jobs/JobThread.h"
 
 #include "base/FileFault.h"
 
 #include <cerrno>
-#include <cmath>
-#include <ctime>
 #include <system_error>
 #include <thread>
 
 namespace {
 ThreadStarter threadStarter;
-constexpr qint64 ProgressInterval = 100'000'000;
-std::atomic<qint64> progressInterval{ProgressInterval};
 } // namespace
-
-bool ProgressClock::Due() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    const qint64 nanoseconds = qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-    if (nanoseconds < next)
-        return false;
-    next = nanoseconds + progressInterval.load(std::memory_order_relaxed);
-    return true;
-}
-
-void SetProgressIntervalForTesting(qint64 nanoseconds) {
-    progressInterval = nanoseconds;
-}
 
 int StartWorkerThread(std::function<void()> body) {
     if (threadStarter)
@@ -37,10 +19,6 @@ int StartWorkerThread(std::function<void()> body) {
     } catch (const std::system_error& error) {
         return error.code().value();
     }
-}
-
-int ProgressPercent(qint64 done, qint64 total) {
-    return int(std::nearbyint(double(done) / (double(total) / 100.0)));
 }
 
 void RunJob(JobControl& control, JobView& view, const std::function<JobOutcome()>& job) {
