@@ -15,8 +15,8 @@ declare -A groups=(
     # window's tests on Wayland. The tests' md5sum and script(1) come with every Debian system.
     [test]="clang libclang-rt-14-dev weston qt6-wayland"
     # Xvfb, xdotool and ImageMagick to drive and grab the window on a virtual display, with the
-    # accessibility bus that screen readers use.
-    [try]="xvfb xauth xdotool imagemagick dbus at-spi2-core"
+    # accessibility bus that screen readers use and pyatspi to read what it offers them.
+    [try]="xvfb xauth xdotool imagemagick dbus at-spi2-core python3-pyatspi"
     [package]="dpkg-dev file desktop-file-utils appstream"
     # xfsprogs makes the XFS image on which the terminal's copies share blocks instead of writing.
     [bench]="coreutils time xvfb xauth dbus at-spi2-core xfsprogs"
