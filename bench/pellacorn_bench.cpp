@@ -393,7 +393,7 @@ int RunMd5(const QString& path) {
 int RunWindowMd5(int argc, char** argv, const QString& path) {
     BenchWindow window(argc, argv);
     const Stopwatch watch(RUSAGE_SELF);
-    window.frm.CalculateFileChecksum(path);
+    window.frm.CalculateFileChecksum(QFile::encodeName(path));
     watch.Report();
     const QString digest = window.frm.txtMD5->text();
     if (digest.size() != 32)
@@ -527,7 +527,7 @@ int RunResponsiveness(int argc, char** argv, const QStringList& paths) {
     // The checksum runs as a click would run it: its own event loop nested in the window's.
     QTimer::singleShot(0, &frm, [&] {
         checksumRunning = true;
-        frm.CalculateFileChecksum(md5File);
+        frm.CalculateFileChecksum(QFile::encodeName(md5File));
         checksumRunning = false;
         checksumEnded = true;
         checksumSeconds = SecondsSince(start);

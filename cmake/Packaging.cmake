@@ -72,8 +72,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-wine)
 # Qt's Wayland plugin runs the window natively in a Wayland session (without it, through
 # Xwayland). The platform themes show the desktop's own file chooser: GTK's on GNOME, Xfce,
-# Cinnamon and MATE, and the desktop portal's where Qt is asked for it (KDE Plasma).
+# Cinnamon and MATE, and the desktop portal's where Qt is asked for it (KDE Plasma). Qt's own
+# translations put its dialogs and buttons into the window's language.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "qt6-wayland, qt6-gtk-platformtheme, qt6-xdgdesktopportal-platformtheme")
+    "qt6-wayland, qt6-gtk-platformtheme, qt6-xdgdesktopportal-platformtheme, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

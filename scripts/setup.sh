@@ -8,14 +8,15 @@ set -euo pipefail
 
 declare -A groups=(
     # qt6-base-dev brings moc and uic, libqt6gui6 and the platform plugins for a real display, and
-    # its CMake files look for XKB through pkg-config; fonts-wine holds the window's Tahoma.
-    [build]="cmake ninja-build g++ pkg-config qt6-base-dev libssl-dev fonts-wine"
+    # its CMake files look for XKB through pkg-config; fonts-wine holds the window's Tahoma;
+    # qt6-translations-l10n puts Qt's own dialogs and buttons into the window's language.
+    [build]="cmake ninja-build g++ pkg-config qt6-base-dev libssl-dev fonts-wine qt6-translations-l10n"
     # clang and its runtime for the fuzzer; a headless Weston and Qt's Wayland plugin for the
     # window's tests on Wayland. The tests' md5sum and script(1) come with every Debian system.
     [test]="clang libclang-rt-14-dev weston qt6-wayland"
     # Xvfb, xdotool and ImageMagick to drive and grab the window on a virtual display, with the
-    # accessibility bus that screen readers use.
-    [try]="xvfb xauth xdotool imagemagick dbus at-spi2-core"
+    # accessibility bus that screen readers use and pyatspi to read what it offers them.
+    [try]="xvfb xauth xdotool imagemagick dbus at-spi2-core python3-pyatspi"
     [package]="dpkg-dev file desktop-file-utils appstream"
     # xfsprogs makes the XFS image on which the terminal's copies share blocks instead of writing.
     [bench]="coreutils time xvfb xauth dbus at-spi2-core xfsprogs"

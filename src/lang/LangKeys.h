@@ -10,6 +10,10 @@ struct Text {
     const char* builtIn;
 };
 
+// Not a text: the entry in which a language file names its locale, whose translations Qt's own
+// dialogs and buttons then take. Optional, and outside All.
+inline constexpr char Locale[] = "LOCALE";
+
 // Applied to the window by SetLanguage, in this order.
 inline constexpr Text TabSplitter{"Tabsheet1.Caption", "Splitter"};
 inline constexpr Text TabJoiner{"Tabsheet2.Caption", "Joiner"};
@@ -96,6 +100,10 @@ inline constexpr Text JoinBrowseName{"cmdBrowseJoin.AccessibleName", "Choose the
 inline constexpr Text JoinDestinationBrowseName{"cmdBrowseJoinFolder.AccessibleName",
                                                 "Choose the destination folder"};
 inline constexpr Text JoinProgressName{"JoinProgress.AccessibleName", "Join progress"};
+// The tab list's scroll buttons, hidden while every tab fits, which screen readers list all the
+// same.
+inline constexpr Text TabsScrollLeftName{"pgcMain.ScrollLeft.AccessibleName", "Scroll left"};
+inline constexpr Text TabsScrollRightName{"pgcMain.ScrollRight.AccessibleName", "Scroll right"};
 inline constexpr Text ChecksumBrowseName{"Button1.AccessibleName", "Choose the file to check"};
 
 // Every key, in the order of the rows above.
@@ -157,6 +165,8 @@ inline constexpr std::array All{
     JoinBrowseName,
     JoinDestinationBrowseName,
     JoinProgressName,
+    TabsScrollLeftName,
+    TabsScrollRightName,
     ChecksumBrowseName,
 };
 

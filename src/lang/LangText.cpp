@@ -31,3 +31,7 @@ QString GetLangText(const QString& key, const QString& defaultText) {
 QString GetLangText(const LangKey::Text& text) {
     return GetLangText(QString::fromUtf8(text.key), QString::fromUtf8(text.builtIn));
 }
+
+QString LangLocale() {
+    return GetLangText(QString::fromUtf8(LangKey::Locale), QString()).trimmed();
+}

@@ -16,3 +16,7 @@ QString GetLangText(const QString& key, const QString& defaultText);
 
 // The same, for an entry of the key table.
 QString GetLangText(const LangKey::Text& text);
+
+// The locale that the current language file names in its entry LangKey::Locale, such as "de" or
+// "pt_BR", for the texts that Qt itself shows; empty when it names none or there is no such file.
+QString LangLocale();

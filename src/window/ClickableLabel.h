@@ -10,6 +10,9 @@ class ClickableLabel : public QLabel {
 public:
     explicit ClickableLabel(QWidget* parent = nullptr);
 
+    // How far into the label its focus ring reaches from each edge, in pixels.
+    static constexpr int FocusRingWidth = 3;
+
 signals:
     void clicked();
 

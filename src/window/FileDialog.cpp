@@ -3,6 +3,7 @@
 #include "window/ExistingPath.h"
 #include "window/MessageBox.h"
 
+#include <QFile>
 #include <QFileDialog>
 
 namespace FileDialog {
@@ -29,7 +30,7 @@ std::optional<QString> PickFile(QWidget* owner, const QString& title, const QStr
         const QString file = QFileDialog::getOpenFileName(owner, title, start, filter);
         if (file.isEmpty())
             return std::nullopt;
-        if (IsExistingFile(file))
+        if (IsExistingFile(QFile::encodeName(file)))
             return file;
         // GTK's chooser takes a typed name of no file, where Qt's own keeps asking: so do we.
         MessageBox::Show(owner, MessageBox::Kind::Warning, noSuchFile + QLatin1Char('\n') + file);

@@ -20,6 +20,10 @@ private:
 PageControl::PageControl(QWidget* parent)
     : QTabWidget(parent) {
     setTabBar(new FixedHeightTabBar(this));
+    // The tab list alone takes the focus: a container that handed it on would be one more stop,
+    // nameless and reported focused beside the tabs, for a screen reader.
+    setFocusProxy(nullptr);
+    setFocusPolicy(Qt::NoFocus);
     // Shortcuts rather than key handling: the keys work from the banner's links too, outside the
     // tabs, and a list under the focus cannot take Ctrl+PgUp/PgDn for itself. The last tab leads
     // round to the first and back.
@@ -31,6 +35,8 @@ PageControl::PageControl(QWidget* parent)
     };
     step(QKeySequence(Qt::CTRL | Qt::Key_Tab), 1);
     step(QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1);
+    // X11 reports Ctrl+Shift+Tab as Tab, and other platforms as Backtab, with Shift held.
     step(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1);
+    step(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1);
     step(QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1);
 }

@@ -18,6 +18,7 @@
 #include "window/PellacornApplication.h"
 #include "window/Picture.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -44,6 +45,23 @@ void OpenWebAddress(const QString& address) {
     }
 }
 
+// The local path that a dropped URL names, byte for byte: a name that is not UTF-8 comes
+// percent-encoded, and decoding it as text would lose its bytes. Empty for anything else, such as
+// a web address or a file on another machine.
+QByteArray LocalPath(const QUrl& url) {
+    if (!url.isLocalFile() || !(url.host().isEmpty() || url.host() == QLatin1String("localhost")))
+        return {};
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+}
+
+// Screen readers meet the window as a frame named by its title, as they do other programs'
+// main windows, rather than as a nameless part of something else.
+QAccessibleInterface* FrameInterface(const QString& className, QObject* object) {
+    if (className == QLatin1String(TfrmMain::staticMetaObject.className()))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 QFont WindowFont(int pixelSize) {
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(pixelSize);
@@ -58,6 +76,10 @@ TfrmMain::TfrmMain(QWidget* parent)
     , OpenDlg(*this) {
     // The pictures are compiled into a static library, whose resources need registering.
     Q_INIT_RESOURCE(images);
+    [[maybe_unused]] static const bool frame = [] {
+        QAccessible::installFactory(FrameInterface);
+        return true;
+    }();
     setupUi(this);
     splitView.emplace(*this, *SplitProgress, *cmdSplit, SplitTexts, SplitJob);
     joinView.emplace(*this, *JoinProgress, *cmdJoin, JoinTexts, JoinJob);
@@ -91,6 +113,11 @@ void TfrmMain::SetUpLook() {
     Label3->setText(Links::WebSite);
     Label3->setStyleSheet(QStringLiteral("color: rgb(0, 0, 128);"));
     sLabel4->setText(QStringLiteral("MD5 digest: OpenSSL libcrypto, Apache License 2.0"));
+    // Room around the web address for its focus ring, which would otherwise cover its letters;
+    // the letters stay where they were.
+    const int ring = ClickableLabel::FocusRingWidth + 1;
+    Label3->setContentsMargins(ring, ring, ring, ring);
+    Label3->move(Label3->pos() - QPoint(ring, ring));
     for (QLabel* label :
          std::initializer_list<QLabel*>{Label1, Label7, Label2, Label3, sLabel6, sLabel4})
         label->adjustSize();
@@ -124,7 +151,7 @@ void TfrmMain::FormCreate() {
     setWindowTitle(AppTitle + QStringLiteral(" v") + AppVersion);
     pgcMain->setCurrentIndex(0);
     // The window opens on its tabs, not on the banner's first link.
-    pgcMain->setFocus();
+    pgcMain->tabBar()->setFocus();
 
     // Only the window takes drops: a file dropped onto any control arrives here, and no edit
     // takes the dropped text for itself.
@@ -149,6 +176,7 @@ void TfrmMain::cbLangChange() {
     const QString name = cbLang->currentText();
     RegSaveString(QStringLiteral("Lang"), name);
     SetLangFile(LanguageFilePath(name));
+    QtTexts.Use(LangLocale());
     SetLanguage();
 }
 
@@ -193,6 +221,12 @@ void TfrmMain::SetLanguage() {
     name(cmdBrowseJoinFolder, LangKey::JoinDestinationBrowseName);
     name(JoinProgress, LangKey::JoinProgressName);
     name(Button1, LangKey::ChecksumBrowseName);
+    // Qt names the tab list's scroll buttons in English once, when it makes them.
+    for (const auto& [button, text] :
+         {std::pair{"ScrollLeftButton", LangKey::TabsScrollLeftName},
+          std::pair{"ScrollRightButton", LangKey::TabsScrollRightName}})
+        if (auto* scroll = pgcMain->tabBar()->findChild<QWidget*>(QLatin1String(button)))
+            name(scroll, text);
     // A list's accessible name is the entry it shows; its unseen label says what it is for.
     cmbSizeFormatLabel->setText(GetLangText(LangKey::SizeUnitName));
     cbLangLabel->setText(GetLangText(LangKey::TabLanguage));
@@ -204,6 +238,8 @@ void TfrmMain::showEvent(QShowEvent* event) {
     if (placed || !screen())
         return;
     placed = true;
+    // The tabs show their focus from the start, as they do once a key has moved it.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     // Moved to a screen of another density, the window draws its pictures anew.
     connect(windowHandle(), &QWindow::screenChanged, this, &TfrmMain::ShowPictures);
     QSize outer = frameGeometry().size().expandedTo(size());
@@ -245,19 +281,19 @@ void TfrmMain::dropEvent(QDropEvent* event) {
 
 void TfrmMain::AcceptDroppedFiles(const QMimeData& drop) {
     const QList<QUrl> items = drop.urls();
-    if (items.size() != 1 || !items.constFirst().isLocalFile())
+    if (items.size() != 1)
         return;
     // The path as dropped: a link is not followed, though it counts by what it leads to.
-    const QString path = items.constFirst().toLocalFile();
+    const QByteArray path = LocalPath(items.constFirst());
     if (!IsExistingFile(path))
         return;
     QWidget* const tab = pgcMain->currentWidget();
     if (tab == TabSheet1 && cmdSplit->isEnabled()) {
-        txtSourceFile->setText(path);
+        txtSourceFile->setPath(path);
     } else if (tab == TabSheet2 && cmdJoin->isEnabled()) {
-        txtJoinPath->setText(path);
+        txtJoinPath->setPath(path);
     } else if (tab == TabSheet4 && Button1->isEnabled()) {
-        txtFileChecksum->setText(path);
+        txtFileChecksum->setPath(path);
         // Started once the drop is over, so the program the file came from is not kept waiting.
         QTimer::singleShot(0, this, [this, path] { CalculateFileChecksum(path); });
     }
@@ -279,26 +315,27 @@ bool TfrmMain::SelectFolder(QString& path) {
     return true;
 }
 
-QString TfrmMain::PickFile(const QString& pattern, const QLineEdit* field) {
+QByteArray TfrmMain::PickFile(const QString& pattern, const QLineEdit* field) {
     const QString filter = GetLangText(LangKey::MSG_ALL_FILES) + pattern;
-    return OpenDlg
-        .Pick(GetLangText(LangKey::MSG_SELECT_FILE), FolderPart(field->text()), filter,
-              GetLangText(LangKey::MSG_FILE_ERROR))
-        .value_or(QString());
+    return QFile::encodeName(OpenDlg
+                                 .Pick(GetLangText(LangKey::MSG_SELECT_FILE),
+                                       FolderPart(field->text()), filter,
+                                       GetLangText(LangKey::MSG_FILE_ERROR))
+                                 .value_or(QString()));
 }
 
-void TfrmMain::PickFileAndFolder(const QString& filter, QLineEdit* file, QLineEdit* destination) {
-    const QString chosen = PickFile(filter, file);
+void TfrmMain::PickFileAndFolder(const QString& filter, PathEdit* file, PathEdit* destination) {
+    const QByteArray chosen = PickFile(filter, file);
     if (chosen.isEmpty())
         return;
-    file->setText(chosen);
-    destination->setText(FolderPart(chosen));
+    file->setPath(chosen);
+    destination->setPath(FolderPart(chosen));
 }
 
-void TfrmMain::PickDestination(QLineEdit* destination) {
+void TfrmMain::PickDestination(PathEdit* destination) {
     QString folder;
     if (SelectFolder(folder))
-        destination->setText(folder + QLatin1Char('/'));
+        destination->setPath(QFile::encodeName(folder) + '/');
 }
 
 void TfrmMain::cmdSplitBrowseClick() {
@@ -325,10 +362,9 @@ void TfrmMain::cmdSplitClick() {
     // The previous split has not ended yet: a second one would share its cancel flag.
     if (SplitRunning)
         return;
-    if (!IsExistingFile(txtSourceFile->text()) || !IsExistingFolder(txtSplitDestination->text()))
+    if (!IsExistingFile(txtSourceFile->path()) || !IsExistingFolder(txtSplitDestination->path()))
         return;
-    TSplitJob job{QFile::encodeName(txtSourceFile->text()),
-                  QFile::encodeName(txtSplitDestination->text())};
+    TSplitJob job{txtSourceFile->path(), txtSplitDestination->path()};
     const SizeUnit unit =
         cmbSizeFormat->currentText() == QLatin1String("KBs") ? SizeUnit::KB : SizeUnit::MB;
     job.ChunkSize = SizeToBytes(unit, ParseSizeCount(txtSize->text()));
@@ -345,19 +381,19 @@ void TfrmMain::cmdSplitClick() {
 void TfrmMain::Button1Click() {
     if (!Button1->isEnabled())
         return;
-    const QString file = PickFile(QStringLiteral(" (*)"), txtFileChecksum);
+    const QByteArray file = PickFile(QStringLiteral(" (*)"), txtFileChecksum);
     if (!file.isEmpty())
         CalculateFileChecksum(file);
 }
 
-void TfrmMain::CalculateFileChecksum(const QString& sFile) {
+void TfrmMain::CalculateFileChecksum(const QByteArray& sFile) {
     if (!Button1->isEnabled())
         return;
     DotCount = 0;
     Timer1->start();
     Button1->setEnabled(false);
     txtMD5->clear();
-    txtFileChecksum->setText(sFile);
+    txtFileChecksum->setPath(sFile);
     const QString result = RunChecksumWorker(sFile);
     Timer1->stop();
     if (!AppClosing)
@@ -365,18 +401,17 @@ void TfrmMain::CalculateFileChecksum(const QString& sFile) {
     Button1->setEnabled(true);
 }
 
-QString TfrmMain::RunChecksumWorker(const QString& file) {
+QString TfrmMain::RunChecksumWorker(const QByteArray& file) {
     QEventLoop wait;
     connect(this, &TfrmMain::closing, &wait, &QEventLoop::quit);
     const auto view = std::make_shared<ChecksumJobView>(wait);
     ChecksumJob.cancel = AppClosing.load();
-    const bool started = StartJob(ChecksumJob, *view,
-                                  [view, path = QFile::encodeName(file), &control = ChecksumJob] {
-                                      RunJob(control, *view, [&] {
-                                          view->SetDigest(ComputeFileMD5(path, control.cancel));
-                                          return JobOutcome();
-                                      });
-                                  });
+    const bool started = StartJob(ChecksumJob, *view, [view, path = file, &control = ChecksumJob] {
+        RunJob(control, *view, [&] {
+            view->SetDigest(ComputeFileMD5(path, control.cancel));
+            return JobOutcome();
+        });
+    });
     if (started && !AppClosing)
         wait.exec();
     return view->Digest();
@@ -395,10 +430,10 @@ void TfrmMain::cmdJoinClick() {
     // The previous join has not ended yet: a second one would share its cancel flag.
     if (JoinRunning)
         return;
-    if (!IsExistingFile(txtJoinPath->text()) || !IsExistingFolder(txtJoinDestination->text()))
+    if (!IsExistingFile(txtJoinPath->path()) || !IsExistingFolder(txtJoinDestination->path()))
         return;
-    TJoinJob job{QFile::encodeName(TrimControlAndBlanks(txtJoinPath->text())),
-                 QFile::encodeName(TrimControlAndBlanks(txtJoinDestination->text()))};
+    TJoinJob job{TrimControlAndBlanks(txtJoinPath->path()),
+                 TrimControlAndBlanks(txtJoinDestination->path())};
     joinView->Start([&job](JobControl& control, JobView& view) {
         return StartJoinWorker(std::move(job), control, view);
     });

@@ -2,6 +2,7 @@
 
 #include "jobs/JobControl.h"
 #include "lang/LangKeys.h"
+#include "lang/QtTranslations.h"
 #include "ui_TfrmMain.h"
 #include "window/FileDialog.h"
 #include "window/WindowJobView.h"
@@ -24,7 +25,7 @@ public:
     void SetLanguage();
     // Shows the MD5 of `sFile` in txtMD5, handling the window's events while it is computed.
     // Returns once the result is shown or the window is closing; does nothing during a run.
-    void CalculateFileChecksum(const QString& sFile);
+    void CalculateFileChecksum(const QByteArray& sFile);
 
     void ShowWarning(const QString& text);
     void ShowInfo(const QString& text);
@@ -82,15 +83,17 @@ private:
     // The banner and the link buttons, sharp at the density of the window's screen.
     void ShowPictures();
     void ConnectHandlers();
-    // The picked file's path, or the empty text on a cancel; the picker opens in the folder of
+    // The picked file's path, or the empty path on a cancel; the picker opens in the folder of
     // the file that `field` holds.
-    QString PickFile(const QString& filter, const QLineEdit* field);
+    QByteArray PickFile(const QString& filter, const QLineEdit* field);
     // Fills a file field and its destination field, the file's own folder, from the picker.
-    void PickFileAndFolder(const QString& filter, QLineEdit* file, QLineEdit* destination);
-    void PickDestination(QLineEdit* destination);
-    QString RunChecksumWorker(const QString& file);
+    void PickFileAndFolder(const QString& filter, PathEdit* file, PathEdit* destination);
+    void PickDestination(PathEdit* destination);
+    QString RunChecksumWorker(const QByteArray& file);
 
     FileDialog::OpenDialog OpenDlg;
+    // Qt's own dialogs and buttons in the language the window shows.
+    QtTranslations QtTexts;
     // Set up once the controls exist.
     std::optional<WindowJobView> splitView;
     std::optional<WindowJobView> joinView;

@@ -1,6 +1,7 @@
 #include "lang/IniReader.h"
 #include "lang/LangKeys.h"
 #include "lang/LanguageList.h"
+#include "lang/QtTranslations.h"
 #include "support/TestFiles.h"
 
 #include <QtTest>
@@ -39,13 +40,25 @@ private slots:
             if (name == "English")
                 QCOMPARE(*translated, QString::fromUtf8(key.builtIn));
         }
-        // Exactly one entry a key: a misspelt key would add one and leave its own untranslated.
+        // Exactly one entry a key, and the locale: a misspelt key would add one and leave its own
+        // untranslated.
         const QList<QByteArray> lines = contents.split('\n');
         QCOMPARE(std::count_if(lines.begin(), lines.end(),
                                [](const QByteArray& line) {
                                    return line.contains('=') && !line.startsWith(';');
                                }),
-                 qsizetype(LangKey::All.size()));
+                 qsizetype(LangKey::All.size()) + 1);
+
+        // The locale is the file's own language, and Qt has translations for it.
+        const QString locale =
+            FindIniText(contents, u"Language", QString::fromUtf8(LangKey::Locale)).value_or("");
+        const QString language = QLocale(locale).nativeLanguageName();
+        QVERIFY2(!locale.isEmpty() && QLocale(locale).language() != QLocale::C, qPrintable(locale));
+        QVERIFY2(name.contains(language, Qt::CaseInsensitive) ||
+                     language.contains(name, Qt::CaseInsensitive),
+                 qPrintable(locale + " is " + language));
+        if (QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm"))
+            QVERIFY2(QtTranslations().Use(locale), qPrintable(locale));
 
         // The buttons compare their caption with the idle text.
         QCOMPARE(text(LangKey::SplitButton), text(LangKey::CMD_SPLIT));

@@ -57,6 +57,17 @@ private slots:
         QCOMPARE(GetLangText("CMD_SPLIT", "unused"), QString("Teilen"));
     }
 
+    void theLocaleTheFileNames() {
+        TestFiles::Write(Path("Named.ini"), "[Language]\nCMD_SPLIT=Teilen\nlocale = pt_BR \n");
+        TestFiles::Write(Path("Unnamed.ini"), "[Other]\nLOCALE=de\n[Language]\nCMD_SPLIT=x\n");
+        SetLangFile(Path("Named.ini"));
+        QCOMPARE(LangLocale(), QString("pt_BR"));
+        SetLangFile(Path("Unnamed.ini"));
+        QCOMPARE(LangLocale(), QString());
+        SetLangFile(Path("Missing.ini"));
+        QCOMPARE(LangLocale(), QString());
+    }
+
     void everyLookupReadsTheFileAfresh() {
         const QString path = Path("Live.ini");
         TestFiles::Write(path, "[Language]\nMSG_SPLIT_SUCCESS=Before\n");

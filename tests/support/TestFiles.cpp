@@ -4,6 +4,7 @@
 #include <QtTest>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -32,6 +33,24 @@ void Write(const QString& path, const QByteArray& bytes) {
 QByteArray Read(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void WriteRaw(const QByteArray& path, const QByteArray& bytes) {
+    // QFile takes names as text, which cannot hold every name the system can.
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) ||
+        file.write(bytes) != bytes.size()) {
+        QFAIL(qPrintable("cannot write fixture " + QFile::decodeName(path)));
+    }
+}
+
+QByteArray ReadRaw(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return {};
     return file.readAll();
 }

@@ -11,6 +11,9 @@ QByteArray Pattern(qint64 size, quint32 seed = 1);
 
 void Write(const QString& path, const QByteArray& bytes);
 QByteArray Read(const QString& path);
+// The same for a path as the system's bytes, which need not be valid UTF-8.
+void WriteRaw(const QByteArray& path, const QByteArray& bytes);
+QByteArray ReadRaw(const QByteArray& path);
 
 // A file of `size` bytes that holds `marker` at each given offset and zeros elsewhere,
 // without taking the disk space for the zeros.

@@ -13,6 +13,7 @@ struct Control {
     QAccessible::Role role;
     QString name;
     bool focusable;
+    bool focused;
     bool enabled;
     bool pressable;
 };
@@ -58,15 +59,18 @@ QString Id(QAccessibleInterface* node) {
 void Walk(QAccessibleInterface* node, QList<Control>& found) {
     const QAccessible::State state = node->state();
     const auto* widget = qobject_cast<const QWidget*>(node->object());
-    // A screen reader never meets what is hidden: the other tabs, the tab bar's scroll buttons
-    // while the tabs fit.
-    if (widget && widget->isHidden())
+    // A screen reader never meets the other tabs; it does list the tab bar's scroll buttons,
+    // hidden while the tabs fit.
+    if (widget && widget->isHidden() && !qobject_cast<const QTabBar*>(widget->parentWidget()))
         return;
     const QAccessibleActionInterface* actions = node->actionInterface();
     found << Control{
-        Id(node), node->role(), SpokenName(node),
-        // A widget that hands its focus on is not reached itself.
-        state.focusable && !(widget && widget->focusProxy()), !state.disabled,
+        Id(node),
+        node->role(),
+        SpokenName(node),
+        bool(state.focusable),
+        bool(state.focused),
+        !state.disabled,
         actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction())};
     // A list's entries belong to the list.
     if (node->role() == QAccessible::ComboBox)
@@ -124,6 +128,11 @@ private slots:
         frm->cbLang->setCurrentText(language);
         QCOMPARE(frm->cbLang->currentText(), language);
 
+        // The window is a frame named by its title, as other programs' windows are.
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(frm.get());
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), QString("Pellacorn v1.6"));
+
         QStringList faults;
         QStringList walked;
         int tabs = 0;
@@ -159,6 +168,23 @@ private slots:
         }
         QCOMPARE(tabs, frm->pgcMain->count());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
+    // Only the tab list and its current tab say they have the focus; no container beside them.
+    void theFocusIsReportedWhereItIs() {
+        // A headless Weston has no seat: there, no widget ever takes the keyboard focus.
+        if (!QTest::qWaitForWindowActive(frm.get()) || !QApplication::focusWidget())
+            QSKIP("no widget takes the keyboard focus on this platform");
+        QCOMPARE(QApplication::focusWidget(), frm->pgcMain->tabBar());
+        QList<Control> shown;
+        Walk(QAccessible::queryAccessibleInterface(frm.get()), shown);
+        QStringList focused;
+        for (const Control& control : shown)
+            if (control.focused)
+                focused << control.id;
+        QAccessibleInterface* tabList =
+            QAccessible::queryAccessibleInterface(frm->pgcMain->tabBar());
+        QCOMPARE(focused, (QStringList{Id(tabList), Id(tabList->child(0))}));
     }
 };
 

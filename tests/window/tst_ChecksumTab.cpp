@@ -72,11 +72,11 @@ private slots:
     void workerThatCannotStartLeavesNoStaleResult() {
         const QString file = dir.filePath("abc.txt");
         TestFiles::Write(file, "abc");
-        frm->CalculateFileChecksum(file);
+        frm->CalculateFileChecksum(QFile::encodeName(file));
         QCOMPARE(frm->txtMD5->text(), QString("900150983CD24FB0D6963F7D28E17F72"));
 
         SetThreadStarter([](std::function<void()>&) { return EAGAIN; });
-        frm->CalculateFileChecksum(file);
+        frm->CalculateFileChecksum(QFile::encodeName(file));
         SetThreadStarter({});
 
         QCOMPARE(frm->txtMD5->text(), QString());
@@ -105,7 +105,7 @@ private slots:
         QTimer::singleShot(0, [&] {
             button1Disabled = !frm->Button1->isEnabled();
             timerRunning = frm->Timer1->isActive();
-            frm->CalculateFileChecksum(small); // refused: a run is under way
+            frm->CalculateFileChecksum(QFile::encodeName(small)); // refused: a run is under way
             frm->pgcMain->setCurrentWidget(frm->TabSheet1);
             frm->txtSourceFile->setText(small);
             frm->txtSplitDestination->setText(dir.path() + "/");
@@ -115,7 +115,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!frm->SplitRunning, 20000);
             splitEndedFirst = !frm->Button1->isEnabled();
         });
-        frm->CalculateFileChecksum(big);
+        frm->CalculateFileChecksum(QFile::encodeName(big));
 
         QVERIFY(button1Disabled);
         QVERIFY(timerRunning);
@@ -150,7 +150,7 @@ static int CloseDuringChecksum(QApplication& app, const QString& file) {
     TfrmMain frm;
     frm.show();
     QTimer::singleShot(0, [&] {
-        frm.CalculateFileChecksum(file);
+        frm.CalculateFileChecksum(QFile::encodeName(file));
         std::printf("run ended, field: '%s', button enabled: %d\n", qPrintable(frm.txtMD5->text()),
                     int(frm.Button1->isEnabled()));
     });

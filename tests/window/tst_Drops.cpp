@@ -1,8 +1,10 @@
 #include "jobs/SplitWorker.h"
+#include "lang/LangKeys.h"
 #include "support/TestFiles.h"
 #include "support/WindowFixture.h"
 #include "window/TfrmMain.h"
 
+#include <QCryptographicHash>
 #include <QMimeData>
 #include <QtTest>
 
@@ -126,6 +128,7 @@ private slots:
         QTest::newRow("a folder") << "folder";
         QTest::newRow("no such file") << "missing";
         QTest::newRow("a web address") << "web";
+        QTest::newRow("a file on another machine") << "remote";
         QTest::newRow("plain text") << "text";
     }
     void refusedDropsChangeNothing() {
@@ -139,6 +142,8 @@ private slots:
             data.reset(Files({dir.filePath("nothing.txt")}));
         if (what == "web")
             data->setUrls({QUrl("https://example.org/file.txt")});
+        if (what == "remote") // a path that names a file here too
+            data->setUrls({QUrl("file://elsewhere.example.org" + file)});
         if (what == "text")
             data->setText(file);
         const QString before = Fields();
@@ -172,6 +177,48 @@ private slots:
         QVERIFY(!QFile::exists(file + ".001"));
     }
 
+    // A name that is not UTF-8, such as the system allows and file managers send
+    // percent-encoded, split, joined and digested by its bytes.
+    void aNameThatIsNotUtf8IsTakenByItsBytes() {
+        QVERIFY(QDir().mkpath(dir.filePath("raw/joined")));
+        const QByteArray folder = QFile::encodeName(dir.filePath("raw"));
+        const QByteArray source = folder + "/bad\xff\xfe.bin";
+        const QByteArray bytes = TestFiles::Pattern(3000);
+        TestFiles::WriteRaw(source, bytes);
+        const auto dropOnShownTab = [this](const QByteArray& path) {
+            QMimeData data;
+            data.setUrls({QUrl::fromEncoded("file://" + path.toPercentEncoding("/"))});
+            Drop(*frm, frm->pgcMain->currentWidget(), &data);
+        };
+
+        frm->pgcMain->setCurrentWidget(frm->TabSheet1);
+        dropOnShownTab(source);
+        QCOMPARE(frm->txtSourceFile->text(), dir.filePath("raw/bad\uFFFD\uFFFD.bin"));
+        frm->txtSplitDestination->setText(QFile::decodeName(folder) + "/");
+        frm->txtSize->setText("1");
+        frm->cmbSizeFormat->setCurrentText("KBs");
+        QTest::mouseClick(frm->cmdSplit, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!frm->SplitRunning, 20000);
+        QCOMPARE(TestFiles::ReadRaw(source + ".001"), bytes.first(1024));
+        QCOMPARE(TestFiles::ReadRaw(source + ".003"), bytes.sliced(2048));
+
+        frm->pgcMain->setCurrentWidget(frm->TabSheet2);
+        dropOnShownTab(source + ".002");
+        frm->txtJoinDestination->setText(QFile::decodeName(folder) + "/joined/");
+        QTest::mouseClick(frm->cmdJoin, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!frm->JoinRunning, 20000);
+        const QByteArray joined = folder + "/joined/bad\xff\xfe.bin";
+        QCOMPARE(TestFiles::ReadRaw(joined), bytes);
+
+        frm->pgcMain->setCurrentWidget(frm->TabSheet4);
+        dropOnShownTab(joined);
+        QTRY_COMPARE(
+            frm->txtMD5->text(),
+            QString(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper()));
+        QCOMPARE(boxes, (QStringList{LangKey::MSG_SPLIT_SUCCESS.builtIn,
+                                     LangKey::MSG_JOIN_SUCCESS.builtIn}));
+    }
+
     void dropsDuringAChecksumRun() {
         const QString big = dir.filePath("big.bin");
         TestFiles::WriteSparse(big, 512LL << 20, {0}, "head");
@@ -186,7 +233,7 @@ private slots:
             Drop(*frm, frm->TabSheet2, data.get()); // handled in full
             joinField = frm->txtJoinPath->text();
         });
-        frm->CalculateFileChecksum(big);
+        frm->CalculateFileChecksum(QFile::encodeName(big));
 
         QCOMPARE(checksumFieldAfterSecondDrop, big);
         QCOMPARE(joinField, file);

@@ -22,6 +22,14 @@ private slots:
         QFETCH(QString, trimmed);
         QCOMPARE(TrimControlAndBlanks(text), trimmed);
     }
+
+    void trimsAPathOfBytesAlike() {
+        // Bytes from 128 up, as in names that are not UTF-8, are no control characters.
+        QCOMPARE(TrimControlAndBlanks(QByteArray("\xff \t/bad\xfe\x80 \x01\xa0")),
+                 QByteArray("\xff \t/bad\xfe\x80 \x01\xa0"));
+        QCOMPARE(TrimControlAndBlanks(QByteArray(" \x01/bad\xff\r\n")), QByteArray("/bad\xff"));
+        QCOMPARE(TrimControlAndBlanks(QByteArray(" \t")), QByteArray());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFieldText)

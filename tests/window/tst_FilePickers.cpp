@@ -1,10 +1,16 @@
 #include "lang/LangKeys.h"
+#include "lang/LanguageList.h"
 #include "support/TestFiles.h"
 #include "support/WindowFixture.h"
 #include "window/TfrmMain.h"
 
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QtTest>
 
 // The file pickers as the user meets them: real dialogs, answered by typing a name and Enter.
@@ -103,6 +109,37 @@ private slots:
         const Seen secondPick = PickByTyping(browse, QFileInfo(second).fileName());
         QCOMPARE(secondPick.folder, dir.path());
         QCOMPARE(path->text(), second);
+    }
+
+    void qtsOwnDialogSpeaksTheWindowsLanguage() {
+        if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm"))
+            QSKIP("Qt's translations are not installed (qt6-translations-l10n)");
+        // A window that lists the shipped language files; the choice is forgotten afterwards.
+        SetAppFolderForTesting(QStringLiteral(PELLACORN_SOURCE_DIR "/"));
+        const auto forget = qScopeGuard([] {
+            SetAppFolderForTesting({});
+            QSettings(QStringLiteral("Orbelline"), QStringLiteral("Cleftware")).remove("Lang");
+        });
+        QVERIFY(Open());
+
+        for (const auto& [language, cancel, lookIn] :
+             {std::tuple{"Deutsch", "Abbrechen", "Suchen in:"},
+              std::tuple{"English", "Cancel", "Look in:"}}) {
+            frm->cbLang->setCurrentText(language);
+            QCOMPARE(frm->cbLang->currentText(), QString(language));
+            QStringList seen;
+            QTimer::singleShot(0, this, [&] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                auto* buttons = dialog->findChild<QDialogButtonBox*>();
+                auto* label = dialog->findChild<QLabel*>(QStringLiteral("lookInLabel"));
+                QVERIFY(buttons && label);
+                seen << buttons->button(QDialogButtonBox::Cancel)->text() << label->text();
+                dialog->reject();
+            });
+            QTest::mouseClick(frm->cmdSplitBrowse, Qt::LeftButton);
+            QCOMPARE(seen, (QStringList{cancel, lookIn}));
+        }
     }
 
     void typedNameOfNoFileKeepsTheDialogOpenAndTheFieldAsItWas() {

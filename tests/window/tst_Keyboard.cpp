@@ -27,7 +27,44 @@ private slots:
     void cleanup() { QVERIFY(Close()); }
 
     void opensWithTheFocusOnTheTabs() {
-        QCOMPARE(QApplication::focusWidget(), frm->pgcMain->tabBar());
+        QTabBar* tabs = frm->pgcMain->tabBar();
+        QCOMPARE(QApplication::focusWidget(), tabs);
+        const QImage atStart = tabs->grab().toImage();
+        Press(Qt::Key_Tab);
+        const QImage unfocused = tabs->grab().toImage();
+        Press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), tabs);
+
+        // The focus shows from the start as it does once the keyboard has moved it.
+        QVERIFY(tabs->grab().toImage() != unfocused);
+        QCOMPARE(atStart, tabs->grab().toImage());
+    }
+
+    // The focus ring of the web address, an 11-pixel-high line of text, leaves its letters as
+    // they are.
+    void focusRingLeavesTheWebAddressReadable() {
+        frm->pgcMain->setCurrentWidget(frm->TabSheet3);
+        QLabel* link = frm->Label3;
+        const QImage plain = link->grab().toImage();
+        link->setFocus(Qt::TabFocusReason);
+        QVERIFY(link->hasFocus());
+        const QImage focused = link->grab().toImage();
+        QCOMPARE(focused.size(), plain.size());
+
+        const QRgb background = plain.pixel(0, 0);
+        qsizetype letters = 0, ring = 0, covered = 0;
+        for (int y = 0; y < plain.height(); ++y) {
+            for (int x = 0; x < plain.width(); ++x) {
+                const bool letter = plain.pixel(x, y) != background;
+                const bool changed = focused.pixel(x, y) != plain.pixel(x, y);
+                letters += letter;
+                ring += changed;
+                covered += letter && changed;
+            }
+        }
+        QVERIFY(letters > 0);
+        QVERIFY(ring > 0);
+        QCOMPARE(covered, 0);
     }
 
     void tabFollowsTheLayout_data() {
@@ -79,6 +116,13 @@ private slots:
         QTest::newRow("Ctrl+PgUp, unit list")
             << "cmbSizeFormat" << int(Qt::Key_PageUp) << ctrl << 4;
         QTest::newRow("Ctrl+Tab, banner link") << "imgTweet" << int(Qt::Key_Tab) << ctrl << 1;
+        QTest::newRow("Ctrl+Shift+Tab, banner link")
+            << "imgTweet" << int(Qt::Key_Backtab) << ctrlShift << 4;
+        // X11 reports the Tab key with Shift held as Tab, not as Backtab.
+        QTest::newRow("Ctrl+Shift+Tab from X11, banner link")
+            << "imgTweet" << int(Qt::Key_Tab) << ctrlShift << 4;
+        QTest::newRow("Ctrl+Shift+Tab from X11, size field")
+            << "txtSize" << int(Qt::Key_Tab) << ctrlShift << 4;
         QTest::newRow("Ctrl+PgUp, tabs") << "tabs" << int(Qt::Key_PageUp) << ctrl << 4;
     }
     void ctrlKeysSwitchTabsFromAnywhere() {
