@@ -38,4 +38,5 @@ struct JobOutcome {
     End end;
     FileFault fault;          // for SourceUnopened, PieceUnopened and Failed
     LeftoverPieces leftovers; // for a split that is Done
+    bool sourceGrew = false;  // for a split that is Done: its pieces hold the file's first size
 };

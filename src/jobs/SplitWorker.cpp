@@ -74,11 +74,14 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& vi
         piece->Close();
         view.ShowProgress({ProgressPercent(done, size), done, size});
     }
+    const bool grew = source->Size() > size;
     source->Close();
     if (control.cancel)
         return {JobOutcome::End::Cancelled};
     const qint64 pieceCount = (size - 1) / job.ChunkSize + 1;
-    return {JobOutcome::End::Done, {}, PiecesLeftAfter(job, pieceCount)};
+    JobOutcome outcome{JobOutcome::End::Done, {}, PiecesLeftAfter(job, pieceCount)};
+    outcome.sourceGrew = grew;
+    return outcome;
 }
 
 } // namespace
@@ -88,7 +91,6 @@ void SplitWorker(const TSplitJob& job, JobControl& control, JobView& view) {
 }
 
 bool StartSplitWorker(TSplitJob job, JobControl& control, JobView& view) {
-    return StartJob(control, view, [job = std::move(job), &control, &view] {
-        SplitWorker(job, control, view);
-    });
+    return StartJob(control, view,
+                    [job = std::move(job), &control, &view] { SplitWorker(job, control, view); });
 }

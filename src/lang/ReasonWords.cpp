@@ -30,6 +30,8 @@ const LangKey::Text& OwnReasonText(FaultReason reason) {
         return LangKey::MSG_REASON_STOPPED;
     case FaultReason::NoWorkerThread:
         return LangKey::MSG_REASON_NO_THREAD;
+    case FaultReason::KeptAside:
+        return LangKey::MSG_REASON_KEPT_ASIDE;
     case FaultReason::SystemError:
     case FaultReason::Unexpected:
         break;
@@ -49,6 +51,8 @@ QString ReasonWords(const FileFault& fault,
         return text(OwnReasonText(fault.reason)).arg(shown(fault.other));
     case FaultReason::NoWorkerThread:
         return text(OwnReasonText(fault.reason)).arg(SystemReason(fault.error));
+    case FaultReason::KeptAside:
+        return text(OwnReasonText(fault.reason)).arg(SystemReason(fault.error), shown(fault.other));
     default:
         return text(OwnReasonText(fault.reason));
     }
