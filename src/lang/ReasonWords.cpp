@@ -41,19 +41,18 @@ const LangKey::Text& OwnReasonText(FaultReason reason) {
 
 } // namespace
 
-QString ReasonWords(const FileFault& fault,
-                    const std::function<QString(const LangKey::Text&)>& text,
-                    const std::function<QString(const QByteArray&)>& shown) {
+QString ReasonWords(const FileFault& fault, const Wording& wording) {
     switch (fault.reason) {
     case FaultReason::SystemError:
         return SystemReason(fault.error);
     case FaultReason::PieceMissing:
-        return text(OwnReasonText(fault.reason)).arg(shown(fault.other));
+        return wording.text(OwnReasonText(fault.reason)).arg(wording.shown(fault.other));
     case FaultReason::NoWorkerThread:
-        return text(OwnReasonText(fault.reason)).arg(SystemReason(fault.error));
+        return wording.text(OwnReasonText(fault.reason)).arg(SystemReason(fault.error));
     case FaultReason::KeptAside:
-        return text(OwnReasonText(fault.reason)).arg(SystemReason(fault.error), shown(fault.other));
+        return wording.text(OwnReasonText(fault.reason))
+            .arg(SystemReason(fault.error), wording.shown(fault.other));
     default:
-        return text(OwnReasonText(fault.reason));
+        return wording.text(OwnReasonText(fault.reason));
     }
 }
