@@ -38,5 +38,7 @@ struct JobOutcome {
     End end;
     FileFault fault;          // for SourceUnopened, PieceUnopened and Failed
     LeftoverPieces leftovers; // for a split that is Done
-    bool sourceGrew = false;  // for a split that is Done: its pieces hold the file's first size
+    // For a split that is Done: the file split, when it grew meanwhile; its pieces hold the size
+    // it had when the split began.
+    QByteArray grownSource;
 };

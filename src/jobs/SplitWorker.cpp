@@ -80,7 +80,8 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& vi
         return {JobOutcome::End::Cancelled};
     const qint64 pieceCount = (size - 1) / job.ChunkSize + 1;
     JobOutcome outcome{JobOutcome::End::Done, {}, PiecesLeftAfter(job, pieceCount)};
-    outcome.sourceGrew = grew;
+    if (grew)
+        outcome.grownSource = job.SourceFile;
     return outcome;
 }
 

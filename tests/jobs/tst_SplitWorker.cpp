@@ -213,7 +213,7 @@ private slots:
 
         Split(view, 10000);
 
-        QCOMPARE(view.Outcomes(), QStringList{"done, source grew"});
+        QCOMPARE(view.Outcomes(), QStringList{"done, " + source + " grew"});
         QCOMPARE(JoinedPieces(), bytes);
         QCOMPARE(QFileInfo(Piece(4)).size(), 5000);
     }
