@@ -4,6 +4,7 @@
 #include "jobs/FileCopier.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <sys/statvfs.h>
@@ -80,8 +81,12 @@ void JoinedFile::Finish() {
 }
 
 void JoinedFile::CopyOverTheOldFile() {
-    // Named before the old file is touched, so that the whole result outlives any failure.
-    const QByteArray kept = fresh->Name(FileNamePart(finalPath) + ".pellacorn-");
+    // Named before the old file is touched, so that the whole result outlives any failure; after
+    // the joined file's own name where the folder takes a name that long.
+    QByteArray start = FileNamePart(finalPath) + ".pellacorn-";
+    if (start.size() > NAME_MAX - 6)
+        start = ".pellacorn-";
+    const QByteArray kept = fresh->Name(start);
     try {
         old->Truncate();
         FileCopier(CopyMethod::Kernel, NeverCancelled)

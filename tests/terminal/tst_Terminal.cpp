@@ -577,6 +577,37 @@ private slots:
                  QStringList{"big"});
     }
 
+    // Joined by a user who may not give the file back to its owner: it keeps the group that the
+    // user belongs to and its permission bits, but no set-user-id bit of an owner it lost.
+    void replacedFileOfAnotherUser() {
+        if (::geteuid() != 0)
+            QSKIP("needs root to act as two other users");
+        const uint owner = 4242;
+        const uint joiner = 4343;
+        for (const QString& folder : {dir.path(), work, At("out")})
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+        TestFiles::Write(At("x.001"), "first ");
+        TestFiles::Write(At("x.002"), "second");
+        TestFiles::Write(At("out/x"), "old");
+        const QByteArray target = QFile::encodeName(At("out/x"));
+        QCOMPARE(::chown(target.constData(), owner, owner), 0);
+        QCOMPARE(::chmod(target.constData(), 04666), 0);
+
+        const Result join =
+            Run("setpriv",
+                {"--reuid", QString::number(joiner), "--regid", QString::number(joiner), "--groups",
+                 QString::number(owner), "--", PELLACORN, "join", "x.001", "-d", "out"});
+
+        QCOMPARE(join.err, QByteArray());
+        QCOMPARE(join.status, 0);
+        QCOMPARE(TestFiles::Read(At("out/x")), QByteArray("first second"));
+        struct stat info {};
+        QCOMPARE(::stat(target.constData(), &info), 0);
+        QCOMPARE(uint(info.st_uid), joiner);
+        QCOMPARE(uint(info.st_gid), owner);
+        QCOMPARE(info.st_mode & 07777, mode_t(0666));
+    }
+
     void splitWarnsOfPiecesLeftFromAnEarlierSplit() {
         TestFiles::Write(At("data.bin"), TestFiles::Pattern(3000));
         for (const char* name : {"data.bin.004", "data.bin.005", "data.bin.0012"})
