@@ -23,6 +23,7 @@ enum class FaultReason {
     DigestFailed,    // the MD5 library failed
     Stopped,         // the program is closing and stopped the work
     NoWorkerThread,  // no thread could be started for the job; `error` says why
+    KeptAside,       // the copy over the old file failed for `error`; `other` holds the new one
     Unexpected,      // a failure that the program did not foresee
 };
 

@@ -1,14 +1,14 @@
 #include "base/LockedFile.h"
 
-#include "base/PathParts.h"
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -26,6 +26,26 @@ bool KernelCannotCopy(int error) {
 // The faults of a kernel copy that belong to the file written rather than the one read.
 bool IsWriteFault(int error) {
     return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EROFS;
+}
+
+// Copies each extended attribute that `to` takes; those reserved to root or unknown to its
+// filesystem are left out.
+void CopyAttributes(int from, int to) {
+    const ssize_t listed = ::flistxattr(from, nullptr, 0);
+    if (listed <= 0)
+        return;
+    std::vector<char> names(size_t(listed) + 1);
+    const ssize_t length = ::flistxattr(from, names.data(), names.size());
+    for (ssize_t at = 0; at < length; at += ssize_t(std::strlen(names.data() + at)) + 1) {
+        const char* name = names.data() + at;
+        const ssize_t size = ::fgetxattr(from, name, nullptr, 0);
+        if (size < 0)
+            continue;
+        std::vector<char> value(size_t(size) + 1);
+        const ssize_t got = ::fgetxattr(from, name, value.data(), value.size());
+        if (got >= 0)
+            (void)::fsetxattr(to, name, value.data(), size_t(got), 0);
+    }
 }
 
 } // namespace
@@ -66,14 +86,15 @@ std::optional<LockedFile> LockedFile::Open(const QByteArray& path, const OpenRul
         throw FileIoError(FileFault::Own(rules.step, path, FaultReason::NotARegularFile));
     if (nonBlocking != 0 && ::fcntl(fd, F_SETFL, rules.flags & ~O_NONBLOCK) != 0)
         file.Fail(rules.step, errno);
-    file.Lock(rules.step, rules.shared);
+    if (rules.hold != Hold::Unlocked)
+        file.Lock(rules.step, rules.hold);
     return file;
 }
 
-void LockedFile::Lock(FileStep step, bool shared) const {
+void LockedFile::Lock(FileStep step, Hold hold) const {
     int locked;
     do {
-        locked = lockCall(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB);
+        locked = lockCall(fd, (hold == Hold::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB);
     } while (locked != 0 && errno == EINTR);
     // A filesystem that refuses the lock itself (NFS's emulation of it on a file opened for
     // reading, some FUSE mounts) does not stop the job; only a lock held by another does.
@@ -82,21 +103,21 @@ void LockedFile::Lock(FileStep step, bool shared) const {
 }
 
 LockedFile LockedFile::OpenForReading(const QByteArray& path) {
-    return *Open(path, {.flags = O_RDONLY});
+    return *Open(path, {.flags = O_RDONLY, .hold = Hold::Shared});
 }
 
 std::optional<LockedFile> LockedFile::OpenIfExists(const QByteArray& path) {
-    auto file = Open(path, {.flags = O_RDONLY, .missingIsFine = true});
+    auto file = Open(path, {.flags = O_RDONLY, .missingIsFine = true, .hold = Hold::Shared});
     struct stat info {};
     if (!file && ::lstat(path.constData(), &info) == 0)
         throw FileIoError(FileFault::Own(FileStep::Open, path, FaultReason::LinkToNothing));
     return file;
 }
 
-LockedFile LockedFile::OpenShared(const QByteArray& path, Streams streams) {
+LockedFile LockedFile::OpenShared(const QByteArray& path, Streams streams, ReadLock lock) {
     return *Open(path, {.flags = O_RDONLY,
                         .takes = streams == Streams::Read ? Takes::Streams : Takes::RegularOnly,
-                        .shared = true});
+                        .hold = lock == ReadLock::Shared ? Hold::Shared : Hold::Unlocked});
 }
 
 LockedFile LockedFile::StandardInput() {
@@ -115,20 +136,6 @@ LockedFile LockedFile::CreateForWriting(const QByteArray& path) {
 
 std::optional<LockedFile> LockedFile::OpenExistingForWriting(const QByteArray& path) {
     return Open(path, {.flags = O_WRONLY, .step = FileStep::Create, .missingIsFine = true});
-}
-
-std::optional<std::pair<LockedFile, QByteArray>>
-LockedFile::CreateHiddenBeside(const QByteArray& path, const QByteArray& shownAs) {
-    QByteArray hidden = FolderPart(path) + ".pellacorn-XXXXXX";
-    // A unique name, created exclusively: never a file or link that someone else put there.
-    const int fd = ::mkostemp(hidden.data(), O_CLOEXEC);
-    if (fd < 0 && (errno == EACCES || errno == EPERM))
-        return std::nullopt;
-    if (fd < 0)
-        throw FileIoError(FileFault::System(FileStep::Create, shownAs, errno));
-    std::pair<LockedFile, QByteArray> made{LockedFile(fd, shownAs), hidden};
-    made.first.Lock(FileStep::Create);
-    return made;
 }
 
 LockedFile::LockedFile(LockedFile&& other) noexcept
@@ -169,12 +176,16 @@ bool LockedFile::IsRegular() const {
     return S_ISREG(Status(FileStep::Open).st_mode);
 }
 
-mode_t LockedFile::Permissions() const {
-    return Status(FileStep::Open).st_mode & 07777;
-}
-
-void LockedFile::SetPermissions(mode_t permissions) const {
-    if (::fchmod(fd, permissions) != 0)
+void LockedFile::TakeLooksOf(const LockedFile& original) const {
+    const struct stat looks = original.Status(FileStep::Replace);
+    // Another user's file can be given its owner by root alone; its group, by a member of it.
+    const bool ownerKept = ::fchown(fd, looks.st_uid, looks.st_gid) == 0;
+    if (!ownerKept)
+        (void)::fchown(fd, uid_t(-1), looks.st_gid);
+    CopyAttributes(original.fd, fd);
+    // A program that runs as its owner must not come to run as the joining user instead.
+    const mode_t setIds = ownerKept ? 0 : S_ISUID | S_ISGID;
+    if (::fchmod(fd, looks.st_mode & 07777 & ~setIds) != 0)
         Fail(FileStep::Replace, errno);
 }
 

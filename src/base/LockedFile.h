@@ -22,23 +22,28 @@ std::optional<FileIdentity> IdentityOf(const QByteArray& path);
 // that hold no file's bytes.
 enum class Streams { Refused, Read };
 
-// A file that a job holds for itself: an exclusive advisory lock keeps other jobs, and other
-// copies of the program, from reading or writing it meanwhile. Only regular files and character
-// devices are opened, and never in a way that can block: a FIFO or a socket is refused. A shared
-// reader, such as a checksum, holds a shared lock instead and has its own rules.
+// Whether a reader takes a shared lock, which a file that a job writes refuses, or none at all,
+// as md5sum reads whatever another program does meanwhile.
+enum class ReadLock { Shared, None };
+
+// A file that a job holds: an advisory lock keeps other jobs, and other copies of the program,
+// from writing a file that a job reads or writes. A file written is held exclusively; a file read
+// is held shared, so that readers such as a checksum can read it beside the job. Only regular files
+// and character devices are opened, and never in a way that can block: a FIFO or a socket is
+// refused. A checksum's reader has its own rules.
 class LockedFile {
 public:
-    // An existing file, for reading. Throws FileIoError when it cannot be opened or another
-    // program holds it.
+    // An existing file, for reading beside other readers. Throws FileIoError when it cannot be
+    // opened or another program writes it.
     static LockedFile OpenForReading(const QByteArray& path);
     // The same, but nothing when no file of that name exists. A symbolic link to nothing is an
     // error, not a missing file.
     static std::optional<LockedFile> OpenIfExists(const QByteArray& path);
-    // An existing file, for reading beside other readers: the shared lock refuses only a file
-    // that a job holds for itself. Regular files alone, unless streams are read: then a FIFO's
+    // An existing file, for reading beside other readers: the shared lock, when taken, refuses
+    // only a file that a job writes. Regular files alone, unless streams are read: then a FIFO's
     // open waits for its writer, and a pipe or a device is read to its end with Read. Throws
     // FileIoError.
-    static LockedFile OpenShared(const QByteArray& path, Streams streams);
+    static LockedFile OpenShared(const QByteArray& path, Streams streams, ReadLock lock);
     // Standard input, from where it stands, for Read; not locked, and left open when this closes.
     static LockedFile StandardInput();
     // A new empty file, replacing any file of that name; the old contents are only cut once the
@@ -46,11 +51,6 @@ public:
     static LockedFile CreateForWriting(const QByteArray& path);
     // An existing file, for writing, left as it is; nothing when no file of that name exists.
     static std::optional<LockedFile> OpenExistingForWriting(const QByteArray& path);
-    // A new, empty file under a unique hidden name in the folder of `path`, readable by its owner
-    // alone, whose faults name `shownAs`. Returns the file and its own path; nothing when the
-    // folder does not let this user add a file.
-    static std::optional<std::pair<LockedFile, QByteArray>>
-    CreateHiddenBeside(const QByteArray& path, const QByteArray& shownAs);
 
     LockedFile(LockedFile&& other) noexcept;
     LockedFile& operator=(LockedFile&& other) noexcept;
@@ -60,9 +60,10 @@ public:
 
     qint64 Size() const;
     bool IsRegular() const;
-    // The permission bits, set-id and sticky bits included.
-    mode_t Permissions() const;
-    void SetPermissions(mode_t permissions) const;
+    // Gives this file what `original` has besides its bytes: its extended attributes (ACLs
+    // among them), its owner and group where this user may give them, and its permission bits;
+    // the set-id bits only along with the owner. An attribute that cannot be set is left out.
+    void TakeLooksOf(const LockedFile& original) const;
     // Empties a regular file; a device is left as it is.
     void Truncate() const;
     // Waits until the file's bytes are on the disk.
@@ -85,22 +86,24 @@ public:
     const QByteArray& Path() const { return path; }
 
 private:
+    friend class NewFile;
     LockedFile(int fd, QByteArray path)
         : fd(fd)
         , path(std::move(path)) {}
     // Which kinds of file an open takes, besides regular files.
     enum class Takes { RegularOnly, CharacterDevices, Streams };
+    enum class Hold { Exclusive, Shared, Unlocked };
     struct OpenRules {
         int flags = 0; // the access and creation flags of open
         FileStep step = FileStep::Open;
         bool missingIsFine = false;
         Takes takes = Takes::CharacterDevices;
-        bool shared = false; // a shared lock rather than an exclusive one
+        Hold hold = Hold::Exclusive;
     };
     // Nothing when the file does not exist and `missingIsFine`; otherwise throws on failure.
     static std::optional<LockedFile> Open(const QByteArray& path, const OpenRules& rules);
     // Takes the lock, shared or exclusive; throws when another holds it against this one.
-    void Lock(FileStep step, bool shared = false) const;
+    void Lock(FileStep step, Hold hold) const;
     struct stat Status(FileStep step) const;
     [[noreturn]] void Fail(FileStep step, int error) const;
 

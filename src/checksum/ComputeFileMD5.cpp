@@ -10,6 +10,7 @@
 namespace {
 
 constexpr qint64 ReadBlockSize = 1024 * 1024;
+constexpr qint64 MinimumBlock = 4096;
 
 thread_local ReadBlockHook readBlockHook = nullptr;
 
@@ -41,25 +42,31 @@ FileDigest DigestStream(const LockedFile& file, Md5Digest& digest, const std::at
     }
 }
 
-// Reads a regular file to the size it had when opened; a block that comes short means it shrank.
+// Reads a regular file to its end. Its size is only a hint: /proc and /sys files report none, or
+// a page, whatever they hold. Ending before that size means it shrank only when it says so too.
 FileDigest DigestRegularFile(const LockedFile& file, Md5Digest& digest,
                              const std::atomic<bool>& stop) {
-    const qint64 size = file.Size();
-    // One block of the file at a time, read into a buffer rather than mapped: measured here,
-    // hashing from fresh mappings cost a third more processor time than reading the same bytes.
-    std::vector<char> block(size_t(std::clamp<qint64>(size, 1, ReadBlockSize)));
-    for (qint64 offset = 0; offset < size; offset += ReadBlockSize) {
+    const qint64 sizeHint = file.Size();
+    // One block of the file at a time, read into a buffer rather than mapped: measured here, hashing
+    // from fresh mappings cost a third more processor time than reading the same bytes. A block one
+    // byte longer than the file finds its end in one read.
+    std::vector<char> block(size_t(std::clamp<qint64>(sizeHint + 1, MinimumBlock, ReadBlockSize)));
+    qint64 offset = 0;
+    for (;;) {
         if (stop.load())
             return Failure(FileStep::Read, FaultReason::Stopped);
-        const qint64 length = std::min(ReadBlockSize, size - offset);
         if (readBlockHook != nullptr)
             readBlockHook(offset);
-        if (file.ReadAt(block.data(), length, offset) < length)
-            return Failure(FileStep::Read, FaultReason::FileShrank);
-        if (!digest.Update(block.data(), size_t(length)))
+        const qint64 got = file.ReadAt(block.data(), qint64(block.size()), offset);
+        if (!digest.Update(block.data(), size_t(got)))
             return Failure(FileStep::Read, FaultReason::DigestFailed);
+        offset += got;
+        if (got < qint64(block.size()))
+            break;
     }
-    return Digested(digest, size);
+    if (offset < sizeHint && file.Size() < sizeHint)
+        return Failure(FileStep::Read, FaultReason::FileShrank);
+    return Digested(digest, offset);
 }
 
 // Runs `digesting` on a fresh digest; its file's faults and a lack of memory become the reason
@@ -79,11 +86,12 @@ template <typename Digesting> FileDigest Guarded(Digesting digesting) {
 
 } // namespace
 
-FileDigest DigestWholeFile(const QByteArray& path, Streams streams, const std::atomic<bool>& stop) {
+FileDigest DigestWholeFile(const QByteArray& path, Streams streams, ReadLock lock,
+                           const std::atomic<bool>& stop) {
     if (stop.load())
         return Failure(FileFault::Own(FileStep::Open, path, FaultReason::Stopped));
     FileDigest result = Guarded([&](Md5Digest& digest) {
-        const LockedFile file = LockedFile::OpenShared(path, streams);
+        const LockedFile file = LockedFile::OpenShared(path, streams, lock);
         return file.IsRegular() ? DigestRegularFile(file, digest, stop)
                                 : DigestStream(file, digest, stop);
     });
@@ -99,7 +107,7 @@ FileDigest DigestStandardInput(const std::atomic<bool>& stop) {
 }
 
 QString ComputeFileMD5(const QByteArray& path, const std::atomic<bool>& stop) {
-    const FileDigest result = DigestWholeFile(path, Streams::Refused, stop);
+    const FileDigest result = DigestWholeFile(path, Streams::Refused, ReadLock::Shared, stop);
     return result.digest ? DigestToHex(*result.digest) : QString();
 }
 

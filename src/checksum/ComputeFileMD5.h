@@ -14,18 +14,20 @@ struct FileDigest {
     FileFault fault; // why there is no digest
 };
 
-// The MD5 of a whole regular file, its path in the system's bytes, empty ones included, or why
-// there is none: the file cannot be opened or read, is not a regular file (unless streams are
-// read), a split or join holds it, it shrinks while it is read, or its caller set `stop`, which
-// is tested before each block and makes the digest give up.
-FileDigest DigestWholeFile(const QByteArray& path, Streams streams, const std::atomic<bool>& stop);
+// The MD5 of a whole regular file, read to its end whatever size it reports, its path in the
+// system's bytes, empty ones included, or why there is none: the file cannot be opened or read,
+// is not a regular file (unless streams are read), a split or join writes it (when the shared
+// lock is taken), it shrinks while it is read, or its caller set `stop`, which is tested before
+// each block and makes the digest give up.
+FileDigest DigestWholeFile(const QByteArray& path, Streams streams, ReadLock lock,
+                           const std::atomic<bool>& stop);
 
 // The MD5 of what standard input holds from where it stands, read as a stream until its end or
 // until `stop` is set.
 FileDigest DigestStandardInput(const std::atomic<bool>& stop);
 
 // MD5 of the whole file as 32 upper-case hex digits, or an empty string when no digest can be
-// made: the file cannot be opened or read, is not a regular file, a split or join holds it, it
+// made: the file cannot be opened or read, is not a regular file, a split or join writes it, it
 // shrinks while it is read, or its caller set `stop`.
 QString ComputeFileMD5(const QByteArray& path, const std::atomic<bool>& stop);
 

@@ -38,4 +38,7 @@ struct JobOutcome {
     End end;
     FileFault fault;          // for SourceUnopened, PieceUnopened and Failed
     LeftoverPieces leftovers; // for a split that is Done
+    // For a split that is Done: the file split, when it grew meanwhile; its pieces hold the size
+    // it had when the split began.
+    QByteArray grownSource;
 };

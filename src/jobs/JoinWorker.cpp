@@ -1,6 +1,7 @@
 #include "jobs/JoinWorker.h"
 
 #include "base/LockedFile.h"
+#include "base/PathParts.h"
 #include "jobs/JobThread.h"
 #include "jobs/JoinedFile.h"
 #include "jobs/PieceNames.h"
@@ -41,6 +42,13 @@ bool TargetIsReadByTheJoin(const QByteArray& target, const TJoinJob& job, const 
     return false;
 }
 
+// A device holds no piece's bytes: /dev/zero would add none and pass for a whole piece.
+void RefuseAnythingButAFile(const LockedFile& piece) {
+    if (!piece.IsRegular())
+        throw FileIoError(
+            FileFault::Own(FileStep::Open, piece.Path(), FaultReason::NotARegularFile));
+}
+
 // The sizes of pieces 1, 2, … up to the first number that does not exist; cut short by a cancel.
 // A piece that exists but cannot be opened stops the join.
 std::vector<qint64> MeasureSet(const QByteArray& prefix, const JobControl& control) {
@@ -49,6 +57,7 @@ std::vector<qint64> MeasureSet(const QByteArray& prefix, const JobControl& contr
         auto piece = LockedFile::OpenIfExists(PieceName(prefix, k));
         if (!piece)
             break;
+        RefuseAnythingButAFile(*piece);
         sizes.push_back(piece->Size());
         piece->Close();
     }
@@ -64,6 +73,14 @@ void RefuseAGap(const QByteArray& prefix, qint64 missing) {
                                          FaultReason::PieceMissing, PieceName(prefix, *later)));
     if (missing == 1)
         throw FileIoError(FileFault::System(FileStep::Open, PieceName(prefix, 1), ENOENT));
+}
+
+// Where the system keeps temporary files, ending in the path delimiter.
+QByteArray TemporaryFolder() {
+    QByteArray folder = qgetenv("TMPDIR");
+    if (folder.isEmpty())
+        folder = "/tmp";
+    return folder.endsWith('/') ? folder : folder + '/';
 }
 
 // A set whose pieces hold no bytes is complete as soon as it is joined.
@@ -86,9 +103,9 @@ JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
     RefuseAGap(prefix, pieceCount + 1);
     if (TargetIsReadByTheJoin(target, job, prefix, pieceCount))
         throw FileIoError(FileFault::Own(FileStep::Create, target, FaultReason::ReadByTheJoin));
-    view.ShowFileWritten(target);
-    JoinedFile joined(target);
     const qint64 total = std::accumulate(sizes.begin(), sizes.end(), qint64(0));
+    view.ShowFileWritten(target);
+    JoinedFile joined(target, {TemporaryFolder(), FolderPart(job.PiecePath)}, total);
 
     // Only the measured set is copied, and only as measured: a piece that came, went or changed
     // size in between would make the joined file differ from what the progress and the success
@@ -98,6 +115,7 @@ JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
     for (qint64 k = 1; k <= pieceCount && !control.cancel; ++k) {
         const qint64 size = sizes[k - 1];
         LockedFile piece = LockedFile::OpenForReading(PieceName(prefix, k));
+        RefuseAnythingButAFile(piece);
         if (piece.Size() != size)
             throw FileIoError(
                 FileFault::Own(FileStep::Read, piece.Path(), FaultReason::PieceChanged));

@@ -1,10 +1,13 @@
 #include "jobs/JoinedFile.h"
 
+#include "base/PathParts.h"
+#include "jobs/FileCopier.h"
+
 #include <cerrno>
-#include <cstdio>
+#include <climits>
 #include <cstdlib>
 #include <memory>
-#include <unistd.h>
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -16,49 +19,85 @@ QByteArray FollowedPath(const QByteArray& path) {
     return real ? QByteArray(real.get()) : path;
 }
 
-} // namespace
-
-JoinedFile::Parts JoinedFile::Open(const QByteArray& path) {
-    std::optional<LockedFile> existing = LockedFile::OpenExistingForWriting(path);
-    if (!existing)
-        return {LockedFile::CreateForWriting(path), std::nullopt};
-    // A device such as /dev/null is written as it is.
-    if (!existing->IsRegular())
-        return {std::move(*existing), std::nullopt};
-    const QByteArray finalPath = FollowedPath(path);
-    auto hidden = LockedFile::CreateHiddenBeside(finalPath, path);
-    if (!hidden) {
-        // A folder that takes no new file from this user, around a file that can be written.
-        existing->Truncate();
-        return {std::move(*existing), std::nullopt};
-    }
-    auto& [file, hiddenPath] = *hidden;
-    return {std::move(file), Replacement{std::move(*existing), hiddenPath, finalPath}};
+bool HasRoomFor(const QByteArray& folder, qint64 size) {
+    struct statvfs info {};
+    if (::statvfs(folder.isEmpty() ? "." : folder.constData(), &info) != 0)
+        return false;
+    return qint64(info.f_bavail) >= size / qint64(info.f_frsize) + 1;
 }
 
-JoinedFile::JoinedFile(const QByteArray& path)
-    : JoinedFile(Open(path)) {}
+// A new file in the first of `folders` that takes one and has room for `size` bytes; in the
+// first that takes one when none has room.
+std::optional<NewFile> CreateAside(const QList<QByteArray>& folders, qint64 size,
+                                   const QByteArray& shownAs) {
+    for (const bool needRoom : {true, false})
+        for (const QByteArray& folder : folders)
+            if (!needRoom || HasRoomFor(folder, size))
+                if (auto file = NewFile::CreateIn(folder, shownAs))
+                    return file;
+    return std::nullopt;
+}
 
-JoinedFile::JoinedFile(Parts parts)
-    : output(std::move(parts.output))
-    , replacement(std::move(parts.replacement)) {}
+// The reads and writes of the copy over the old file run to their end: stopped half-way, they
+// would leave neither the old file nor the new one in its place.
+const std::atomic<bool> NeverCancelled{false};
 
-JoinedFile::~JoinedFile() {
-    if (replacement)
-        ::unlink(replacement->hiddenPath.constData());
+} // namespace
+
+JoinedFile::JoinedFile(const QByteArray& path, const QList<QByteArray>& asideFolders, qint64 size)
+    : size(size) {
+    old = LockedFile::OpenExistingForWriting(path);
+    // A device such as /dev/null is written as it is.
+    if (!old || !old->IsRegular()) {
+        direct = old ? std::move(old) : LockedFile::CreateForWriting(path);
+        old.reset();
+        return;
+    }
+    finalPath = FollowedPath(path);
+    fresh = NewFile::CreateIn(FolderPart(finalPath), path);
+    if (fresh)
+        return;
+    // A folder that takes no new file from this user, around a file that can be written.
+    aside = true;
+    fresh = CreateAside(asideFolders, size, path);
+    if (!fresh)
+        throw FileIoError(FileFault::System(FileStep::Create, path, EACCES));
 }
 
 void JoinedFile::Finish() {
-    if (!replacement) {
-        output.Close();
+    if (direct) {
+        direct->Close();
+        return;
+    }
+    if (aside) {
+        CopyOverTheOldFile();
         return;
     }
     // On the disk before it takes the old file's place: a crash must leave one whole file or
     // the other, never an empty one under the old name.
-    output.SetPermissions(replacement->old.Permissions());
-    output.Sync();
-    output.Close();
-    if (::rename(replacement->hiddenPath.constData(), replacement->finalPath.constData()) != 0)
-        throw FileIoError(FileFault::System(FileStep::Replace, output.Path(), errno));
-    replacement.reset();
+    fresh->File().TakeLooksOf(*old);
+    fresh->File().Sync();
+    fresh->Replace(finalPath);
+}
+
+void JoinedFile::CopyOverTheOldFile() {
+    // Named before the old file is touched, so that the whole result outlives any failure; after
+    // the joined file's own name where the folder takes a name that long.
+    QByteArray start = FileNamePart(finalPath) + ".pellacorn-";
+    if (start.size() > NAME_MAX - 6)
+        start = ".pellacorn-";
+    const QByteArray kept = fresh->Name(start);
+    try {
+        old->Truncate();
+        FileCopier(CopyMethod::Kernel, NeverCancelled)
+            .Copy({fresh->File(), 0, *old, 0, size}, FaultReason::PieceEndedEarly, [](qint64) {});
+        old->Sync();
+        old->Close();
+    } catch (const FileIoError& error) {
+        fresh->Keep();
+        FileFault fault =
+            FileFault::Own(FileStep::Replace, old->Path(), FaultReason::KeptAside, kept);
+        fault.error = error.Fault().reason == FaultReason::SystemError ? error.Fault().error : EIO;
+        throw FileIoError(fault);
+    }
 }

@@ -1,43 +1,40 @@
 #pragma once
 
 #include "base/LockedFile.h"
+#include "base/NewFile.h"
 
 #include <QByteArray>
+#include <QList>
 #include <optional>
 
 // The file that a join writes. With no file of its name, it is written under that name from the
 // start, and a cancel or a failure leaves what was written. An existing file is replaced only by
-// a complete one: the bytes go into a new hidden file in the same folder, which takes the old
-// file's place and permission bits once finished; until then the old file stays as it was and
-// is held, so that no other job writes it meanwhile. A name that is a symbolic link keeps the
-// link, and its target is replaced. Where the folder does not let this user add a file, the
-// existing file is written in place.
+// a complete one, which keeps its owner where this user may give it, its permission bits and its
+// extended attributes; until then the old file stays as it was and is held, so that no other job
+// writes it meanwhile. The new bytes go into a new file in the same folder, which takes the old
+// file's place once finished. Where that folder takes no new file from this user, they go into
+// a new file in the first of `asideFolders` with room for them, and are copied over the old file
+// once finished. A name that is a symbolic link keeps the link, and its target is replaced.
 class JoinedFile {
 public:
-    // Throws FileIoError when the file cannot be created, or an existing one cannot be written.
-    explicit JoinedFile(const QByteArray& path);
+    // `size`: the bytes that the join will write. Throws FileIoError when the file cannot be
+    // created, or an existing one cannot be written.
+    JoinedFile(const QByteArray& path, const QList<QByteArray>& asideFolders, qint64 size);
     JoinedFile(const JoinedFile&) = delete;
     JoinedFile& operator=(const JoinedFile&) = delete;
-    // An unfinished replacement is removed; the old file stays.
-    ~JoinedFile();
 
-    const LockedFile& Output() const { return output; }
-    // Closes the file and, when it replaces one, puts it in the old one's place.
+    const LockedFile& Output() const { return fresh ? fresh->File() : *direct; }
+    // Closes the file and, when it replaces one, puts it in the old one's place. When the copy
+    // over the old file fails, the whole joined file is kept, and the fault names it.
     void Finish();
 
 private:
-    struct Replacement {
-        LockedFile old;        // held until it is replaced
-        QByteArray hiddenPath; // where the new bytes are written meanwhile
-        QByteArray finalPath;  // the old file's own path, links followed
-    };
-    struct Parts {
-        LockedFile output;
-        std::optional<Replacement> replacement;
-    };
-    static Parts Open(const QByteArray& path);
-    explicit JoinedFile(Parts parts);
+    void CopyOverTheOldFile();
 
-    LockedFile output;
-    std::optional<Replacement> replacement;
+    std::optional<LockedFile> direct; // the file written under its own name
+    std::optional<NewFile> fresh;     // the new file, when it replaces an existing one
+    std::optional<LockedFile> old;    // the existing file, held until it is replaced
+    QByteArray finalPath;             // the old file's own path, links followed
+    bool aside = false;               // whether `fresh` is in another folder than the old file
+    qint64 size = 0;
 };

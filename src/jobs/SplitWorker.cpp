@@ -75,11 +75,15 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& vi
         piece->Close();
         view.ShowProgress({ProgressPercent(done, size), done, size});
     }
+    const bool grew = source->Size() > size;
     source->Close();
     if (control.cancel)
         return {JobOutcome::End::Cancelled};
     const qint64 pieceCount = (size - 1) / job.ChunkSize + 1;
-    return {JobOutcome::End::Done, {}, PiecesLeftAfter(job, pieceCount)};
+    JobOutcome outcome{JobOutcome::End::Done, {}, PiecesLeftAfter(job, pieceCount)};
+    if (grew)
+        outcome.grownSource = job.SourceFile;
+    return outcome;
 }
 
 } // namespace

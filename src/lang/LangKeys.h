@@ -56,6 +56,10 @@ inline constexpr Text MSG_SPLIT_LEFTOVER{
     "MSG_SPLIT_LEFTOVER", "%1 is left from an earlier split; a join would take it in."};
 inline constexpr Text MSG_SPLIT_LEFTOVERS{
     "MSG_SPLIT_LEFTOVERS", "%1 … %2 are left from an earlier split; a join would take them in."};
+// Beneath MSG_SPLIT_SUCCESS when the file grew while it was split: %1 names it.
+inline constexpr Text MSG_SPLIT_SOURCE_GREW{
+    "MSG_SPLIT_SOURCE_GREW",
+    "%1 grew while it was being split; the pieces hold only what it held when the split began."};
 inline constexpr Text MSG_JOIN_SUCCESS{"MSG_JOIN_SUCCESS", "Files joined successfully."};
 inline constexpr Text MSG_JOIN_ERROR{"MSG_JOIN_ERROR",
                                      "An error occured in the joining operation."};
@@ -66,7 +70,9 @@ inline constexpr Text MSG_ALL_FILES{"MSG_ALL_FILES", "All files"};
 
 // Why a file could not be used, where the system has no words for it: beneath the error messages
 // of the window and in the terminal's. %1 of MSG_REASON_PIECE_MISSING names the piece after the
-// gap; %1 of MSG_REASON_NO_THREAD is the system's reason.
+// gap; %1 of MSG_REASON_NO_THREAD is the system's reason; %1 of MSG_REASON_KEPT_ASIDE is the
+// system's reason why the joined file could not be copied over the old one, %2 the path that
+// holds it whole.
 inline constexpr Text MSG_REASON_NOT_A_FILE{"MSG_REASON_NOT_A_FILE", "not a regular file"};
 inline constexpr Text MSG_REASON_IN_USE{"MSG_REASON_IN_USE", "in use by another program"};
 inline constexpr Text MSG_REASON_LINK_TO_NOTHING{"MSG_REASON_LINK_TO_NOTHING",
@@ -87,6 +93,8 @@ inline constexpr Text MSG_REASON_DIGEST_FAILED{"MSG_REASON_DIGEST_FAILED", "the 
 inline constexpr Text MSG_REASON_STOPPED{"MSG_REASON_STOPPED", "the program is closing"};
 inline constexpr Text MSG_REASON_NO_THREAD{"MSG_REASON_NO_THREAD",
                                            "cannot start a worker thread: %1"};
+inline constexpr Text MSG_REASON_KEPT_ASIDE{"MSG_REASON_KEPT_ASIDE",
+                                            "%1; the whole joined file is kept as %2"};
 inline constexpr Text MSG_REASON_UNEXPECTED{"MSG_REASON_UNEXPECTED",
                                             "an unexpected error in the program"};
 
@@ -139,6 +147,7 @@ inline constexpr std::array All{
     MSG_SPLIT_CANCEL,
     MSG_SPLIT_LEFTOVER,
     MSG_SPLIT_LEFTOVERS,
+    MSG_SPLIT_SOURCE_GREW,
     MSG_JOIN_SUCCESS,
     MSG_JOIN_ERROR,
     MSG_JOIN_CANCEL,
@@ -157,6 +166,7 @@ inline constexpr std::array All{
     MSG_REASON_DIGEST_FAILED,
     MSG_REASON_STOPPED,
     MSG_REASON_NO_THREAD,
+    MSG_REASON_KEPT_ASIDE,
     MSG_REASON_UNEXPECTED,
     SplitBrowseName,
     SplitDestinationBrowseName,

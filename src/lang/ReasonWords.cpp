@@ -30,6 +30,8 @@ const LangKey::Text& OwnReasonText(FaultReason reason) {
         return LangKey::MSG_REASON_STOPPED;
     case FaultReason::NoWorkerThread:
         return LangKey::MSG_REASON_NO_THREAD;
+    case FaultReason::KeptAside:
+        return LangKey::MSG_REASON_KEPT_ASIDE;
     case FaultReason::SystemError:
     case FaultReason::Unexpected:
         break;
@@ -47,6 +49,9 @@ QString ReasonWords(const FileFault& fault, const Wording& wording) {
         return wording.text(OwnReasonText(fault.reason)).arg(wording.shown(fault.other));
     case FaultReason::NoWorkerThread:
         return wording.text(OwnReasonText(fault.reason)).arg(SystemReason(fault.error));
+    case FaultReason::KeptAside:
+        return wording.text(OwnReasonText(fault.reason))
+            .arg(SystemReason(fault.error), wording.shown(fault.other));
     default:
         return wording.text(OwnReasonText(fault.reason));
     }

@@ -9,15 +9,16 @@ bool IsBlank(char c) {
 }
 
 bool NeedsEscape(const QByteArray& name) {
-    return name.contains('\\') || name.contains('\n');
+    return name.contains('\\') || name.contains('\n') || name.contains('\r');
 }
 
 QByteArray Escaped(const QByteArray& name) {
     QByteArray escaped = name;
-    return escaped.replace("\\", "\\\\").replace("\n", "\\n");
+    return escaped.replace("\\", "\\\\").replace("\n", "\\n").replace("\r", "\\r");
 }
 
-// Undoes Escaped; nothing for a backslash that is followed by neither 'n' nor another backslash.
+// Undoes Escaped; nothing for a backslash that is followed by none of 'n', 'r' and another
+// backslash.
 std::optional<QByteArray> Unescaped(QByteArrayView text) {
     QByteArray name;
     name.reserve(text.size());
@@ -26,9 +27,9 @@ std::optional<QByteArray> Unescaped(QByteArrayView text) {
             name += text[at];
             continue;
         }
-        if (++at == text.size() || (text[at] != 'n' && text[at] != '\\'))
+        if (++at == text.size() || (text[at] != 'n' && text[at] != 'r' && text[at] != '\\'))
             return std::nullopt;
-        name += text[at] == 'n' ? '\n' : '\\';
+        name += text[at] == 'n' ? '\n' : text[at] == 'r' ? '\r' : '\\';
     }
     return name;
 }
@@ -42,7 +43,10 @@ bool IsHex(QByteArrayView text) {
     return true;
 }
 
+// A name ends at a NUL, as the system reads a path.
 std::optional<QByteArray> Name(QByteArrayView text, bool escaped) {
+    if (const qsizetype nul = text.indexOf('\0'); nul >= 0)
+        text.truncate(nul);
     return escaped ? Unescaped(text) : std::optional<QByteArray>(text.toByteArray());
 }
 

@@ -5,8 +5,8 @@
 
 // The lines of md5sum's format, written and read as md5sum writes and reads them.
 
-// "hex  name\n"; a name holding a backslash or a line break is escaped, and the line then starts
-// with a backslash, so that 'md5sum -c' reads the name back.
+// "hex  name\n"; a name holding a backslash, a line break or a carriage return is escaped, and
+// the line then starts with a backslash, so that 'md5sum -c' reads the name back.
 QByteArray ChecksumLine(const QByteArray& hex, const QByteArray& name);
 
 // The name as 'md5sum -c' shows it before its verdict: a name with a line break escaped and led

@@ -19,8 +19,9 @@ const QByteArray StandardInput = "-";
 const std::atomic<bool> NeverStopped{false};
 
 FileDigest DigestOf(const QByteArray& input) {
-    return input == StandardInput ? DigestStandardInput(NeverStopped)
-                                  : DigestWholeFile(input, Streams::Read, NeverStopped);
+    return input == StandardInput
+               ? DigestStandardInput(NeverStopped)
+               : DigestWholeFile(input, Streams::Read, ReadLock::None, NeverStopped);
 }
 
 void ComplainAbout(const QByteArray& input, const QString& reason) {

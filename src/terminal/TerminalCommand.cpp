@@ -43,8 +43,16 @@ const OptionRule VerboseOption{'v', "verbose", nullptr, "print a line for each f
 struct Arguments {
     QList<QByteArray> operands;
     QHash<QByteArray, QByteArray> given; // long option name to its value ("" for a flag)
+    QList<QByteArray> order;             // the long names of the options, as they were given
 
     bool Has(const char* name) const { return given.contains(name); }
+    // Which of `names` was given last; empty when none was.
+    QByteArray LastOf(const QList<QByteArray>& names) const {
+        for (auto name = order.crbegin(); name != order.crend(); ++name)
+            if (names.contains(*name))
+                return *name;
+        return {};
+    }
 };
 
 struct Command {
@@ -63,12 +71,12 @@ const OptionRule& LongOption(const Command& command, const QByteArray& word) {
             return option;
         if (QByteArray(option.name).startsWith(word)) {
             if (found != nullptr)
-                throw UsageProblem("option '--" + word + "' is ambiguous");
+                throw UsageProblem("option " + QuotedName("--" + word) + " is ambiguous");
             found = &option;
         }
     }
     if (found == nullptr)
-        throw UsageProblem("unknown option '--" + word + "' for " + command.name);
+        throw UsageProblem("unknown option " + QuotedName("--" + word) + " for " + command.name);
     return *found;
 }
 
@@ -76,7 +84,8 @@ const OptionRule& ShortOption(const Command& command, char letter) {
     for (const OptionRule& option : command.options)
         if (option.letter == letter)
             return option;
-    throw UsageProblem(QByteArray("unknown option '-") + letter + "' for " + command.name);
+    throw UsageProblem("unknown option " + QuotedName(QByteArray("-") + letter) + " for " +
+                       command.name);
 }
 
 // Reads operands and the options of `command`, as getopt_long does: "--name=value" or
@@ -114,12 +123,14 @@ Arguments ParseArguments(const Command& command, const QList<QByteArray>& words)
             const OptionRule& option = LongOption(command, name);
             arguments.given[option.name] =
                 valueOf(option, i, equals < 0 ? QByteArray() : word.mid(equals + 1), equals >= 0);
+            arguments.order << option.name;
             continue;
         }
         for (qsizetype at = 1; at < word.size(); ++at) {
             const OptionRule& option = ShortOption(command, word[at]);
             const bool rest = option.value != nullptr && at + 1 < word.size();
             arguments.given[option.name] = valueOf(option, i, word.mid(at + 1), rest);
+            arguments.order << option.name;
             if (option.value != nullptr)
                 break;
         }
@@ -196,23 +207,35 @@ void RefuseEmptyFolder(const Arguments& arguments) {
                            "beside the file");
 }
 
-// The job that Ctrl-C cancels, as the window's Cancel does; a second one ends the program.
+// The job that Ctrl-C, TERM and HUP cancel, as the window's Cancel does; a second one ends the
+// program.
 JobControl terminalJob;
+// The signal that cancelled it; 0 while none did.
+volatile std::sig_atomic_t stoppedBy = 0;
 
-void CancelJob(int) {
+void CancelJob(int signal) {
+    stoppedBy = signal;
     terminalJob.cancel = true;
 }
 
-void CancelOnInterrupt() {
-    // A job started in the background of a script ignores Ctrl-C, as the shell meant it to.
-    struct sigaction current {};
-    if (sigaction(SIGINT, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
-        return;
-    struct sigaction action {};
-    action.sa_handler = CancelJob;
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
+void CancelOnSignals() {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        // A job started in the background of a script ignores Ctrl-C, as the shell meant it to.
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = CancelJob;
+        action.sa_flags = SA_RESTART | SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+// The view's status, or 128 and the signal's number for a job that a signal cancelled, as a
+// shell reports a program that the signal ended.
+int JobStatus(const TerminalJobView& view) {
+    return view.ExitStatus() == 130 && stoppedBy != 0 ? 128 + stoppedBy : view.ExitStatus();
 }
 
 int Split(const Arguments& arguments) {
@@ -223,9 +246,9 @@ int Split(const Arguments& arguments) {
     if (!folder)
         return Failure;
     TerminalJobView view(stderr, file, arguments.Has("verbose"));
-    CancelOnInterrupt();
+    CancelOnSignals();
     SplitWorker(TSplitJob{file, *folder, chunkSize, CopyMethod::Kernel}, terminalJob, view);
-    return view.ExitStatus();
+    return JobStatus(view);
 }
 
 int Join(const Arguments& arguments) {
@@ -235,14 +258,15 @@ int Join(const Arguments& arguments) {
     if (!folder)
         return Failure;
     TerminalJobView view(stderr, piece, arguments.Has("verbose"));
-    CancelOnInterrupt();
+    CancelOnSignals();
     JoinWorker(TJoinJob{piece, *folder, CopyMethod::Kernel}, terminalJob, view);
-    return view.ExitStatus();
+    return JobStatus(view);
 }
 
 int Md5(const Arguments& arguments) {
-    const CheckOptions options{arguments.Has("quiet"), arguments.Has("status"),
-                               arguments.Has("warn")};
+    // As in md5sum, the last of the three given is the one that counts.
+    const QByteArray last = arguments.LastOf({"quiet", "status", "warn"});
+    const CheckOptions options{last == "quiet", last == "status", last == "warn"};
     if (!arguments.Has("check")) {
         for (const char* checkOnly : {"quiet", "status", "warn"})
             if (arguments.Has(checkOnly))
@@ -325,8 +349,9 @@ QByteArray ProgramHelp() {
     }
     help += "\nWithout a command:\n" + OptionLines({HelpOption}) +
             OptionLines({{0, "version", nullptr, "show the version and exit"}}) + '\n' + SizeHelp +
-            "Ctrl-C stops a split or join; what was written so far stays.\n"
-            "Exit status: 0 success, 1 failure, 2 wrong usage, 130 interrupted.\n";
+            "Ctrl-C, TERM or HUP stops a split or join; what was written so far stays.\n"
+            "Exit status: 0 success, 1 failure, 2 wrong usage, 130 after Ctrl-C, 143 after\n"
+            "TERM, 129 after HUP.\n";
     return help;
 }
 

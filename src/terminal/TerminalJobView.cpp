@@ -5,6 +5,7 @@
 #include "terminal/QuotedName.h"
 #include "terminal/TerminalOutput.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -48,6 +49,12 @@ QString Duration(double seconds) {
             .arg(whole % 60, 2, 10, QChar('0'));
     return whole >= 3600 ? QString::number(whole / 3600) + QLatin1Char(':') + minutesAndSeconds
                          : minutesAndSeconds;
+}
+
+// The width of the terminal that `stream` writes to; 0 when it does not say.
+int Columns(std::FILE* stream) {
+    winsize size{};
+    return ::ioctl(::fileno(stream), TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
 }
 
 } // namespace
@@ -99,8 +106,12 @@ void TerminalJobView::ShowBytes(const JobProgress& progress) {
         line += QStringLiteral("  %1/s  %2 left")
                     .arg(Bytes(qint64(speed)),
                          Duration(double(progress.total - progress.done) / speed));
+    // Cut to the terminal's width: a line that wrapped would leave its first row behind at each
+    // redraw.
+    if (const int columns = Columns(errors); columns > 1)
+        line.truncate(columns - 1);
     // Carriage return and erase to the end of the line: the line is redrawn in place.
-    std::fprintf(errors, "\r%s\033[K", line.toLocal8Bit().constData());
+    std::fprintf(errors, "\r%s\033[K", InLocale(line).constData());
     std::fflush(errors);
     lineShown = true;
 }
@@ -117,7 +128,11 @@ void TerminalJobView::ShowFileWritten(const QByteArray& path) {
         return;
     EraseLine();
     WriteOut("creating file " + QuotedName(path) + '\n');
-    std::fflush(stdout);
+    FlushOut();
+}
+
+void TerminalJobView::Warn(const QString& words) {
+    std::fprintf(errors, "pellacorn: warning: %s\n", InLocale(words).constData());
 }
 
 void TerminalJobView::ShowOutcome(const JobOutcome& outcome) {
@@ -127,11 +142,10 @@ void TerminalJobView::ShowOutcome(const JobOutcome& outcome) {
     case JobOutcome::End::Done:
         status = 0;
         if (!outcome.leftovers.IsEmpty())
-            std::fprintf(
-                errors, "pellacorn: warning: %s\n",
-                LeftoverWords(outcome.leftovers.first, outcome.leftovers.last, TerminalWording())
-                    .toLocal8Bit()
-                    .constData());
+            Warn(LeftoverWords(outcome.leftovers.first, outcome.leftovers.last, TerminalWording()));
+        if (!outcome.grownSource.isEmpty())
+            Warn(BuiltInText(LangKey::MSG_SPLIT_SOURCE_GREW)
+                     .arg(TerminalWording().shown(outcome.grownSource)));
         return;
     case JobOutcome::End::Cancelled:
         status = 130;
@@ -151,5 +165,5 @@ void TerminalJobView::ShowOutcome(const JobOutcome& outcome) {
         break;
     }
     status = 1;
-    std::fprintf(errors, "pellacorn: %s\n", words.toLocal8Bit().constData());
+    std::fprintf(errors, "pellacorn: %s\n", InLocale(words).constData());
 }

@@ -42,6 +42,7 @@ public:
 
 private:
     void EraseLine();
+    void Warn(const QString& words);
 
     std::FILE* errors;
     QByteArray subject;

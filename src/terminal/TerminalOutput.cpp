@@ -2,19 +2,37 @@
 
 #include "base/SystemReason.h"
 
-#include <QByteArray>
 #include <cerrno>
 #include <cstdio>
+#include <langinfo.h>
+#include <unistd.h>
 
 namespace {
 
+// A pipe takes a write of up to this many bytes whole.
+constexpr qsizetype HeldAtMost = 4096;
+
+QByteArray held;
 int firstWriteError = 0;
 bool writeFailed = false;
 
-void NoteFailure() {
+void NoteFailure(int error) {
     if (!writeFailed)
-        firstWriteError = errno;
+        firstWriteError = error;
     writeFailed = true;
+}
+
+void WriteAll(QByteArrayView bytes) {
+    while (!bytes.isEmpty() && !writeFailed) {
+        const ssize_t put = ::write(STDOUT_FILENO, bytes.data(), size_t(bytes.size()));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            NoteFailure(put < 0 ? errno : EIO);
+            return;
+        }
+        bytes = bytes.sliced(put);
+    }
 }
 
 } // namespace
@@ -24,20 +42,33 @@ void Complain(QByteArrayView words) {
 }
 
 void WriteOut(QByteArrayView bytes) {
-    if (std::fwrite(bytes.data(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()))
-        NoteFailure();
+    // What is held ends at a line's end; it goes out before a line that would not fit beside it.
+    if (!held.isEmpty() && held.endsWith('\n') && held.size() + bytes.size() > HeldAtMost)
+        FlushOut();
+    held += bytes;
+    if (held.size() >= HeldAtMost && held.endsWith('\n'))
+        FlushOut();
+}
+
+void FlushOut() {
+    WriteAll(held);
+    held.clear();
 }
 
 int FinishOutput(int status) {
-    errno = 0;
-    if (std::ferror(stdout) != 0 || std::fflush(stdout) != 0)
-        NoteFailure();
-    errno = 0;
-    if (std::fclose(stdout) != 0)
-        NoteFailure();
+    FlushOut();
+    if (::close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR)
+        NoteFailure(errno);
     if (!writeFailed)
         return status;
-    Complain(firstWriteError != 0 ? "write error: " + SystemReason(firstWriteError).toLocal8Bit()
-                                  : QByteArray("write error"));
+    Complain("write error: " + InLocale(SystemReason(firstWriteError)));
     return 1;
+}
+
+QByteArray InLocale(const QString& text) {
+    static const bool utf8 = QByteArray(::nl_langinfo(CODESET)) == "UTF-8";
+    if (utf8)
+        return text.toUtf8();
+    QString ascii = text;
+    return ascii.replace(QStringLiteral("…"), QStringLiteral("...")).toLocal8Bit();
 }

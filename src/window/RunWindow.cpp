@@ -17,15 +17,19 @@ namespace {
 // ends the program with a fatal message, and the user gets one line of ours instead.
 QList<std::tuple<QtMsgType, QString>> startupMessages;
 
+[[noreturn]] void NoDisplay() {
+    std::fputs("pellacorn: cannot open the window: no display can be reached; the terminal "
+               "commands split, join and md5 need none (see 'pellacorn --help')\n",
+               stderr);
+    std::_Exit(1);
+}
+
 void HoldStartupMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type != QtFatalMsg) {
         startupMessages.append({type, message});
         return;
     }
-    std::fputs("pellacorn: cannot open the window: no display can be reached; the terminal "
-               "commands split, join and md5 need none (see 'pellacorn --help')\n",
-               stderr);
-    std::_Exit(1);
+    NoDisplay();
 }
 
 } // namespace
@@ -33,6 +37,10 @@ void HoldStartupMessage(QtMsgType type, const QMessageLogContext&, const QString
 void RunWindow(int argc, char* argv[]) {
     const QtMessageHandler previousHandler = qInstallMessageHandler(HoldStartupMessage);
     PellacornApplication app(argc, argv);
+    // A platform that starts without a screen, such as linuxfb without a framebuffer, would
+    // abort once the window is made.
+    if (QGuiApplication::primaryScreen() == nullptr)
+        NoDisplay();
     qInstallMessageHandler(previousHandler);
     for (const auto& [type, message] : startupMessages)
         qt_message_output(type, {}, message);

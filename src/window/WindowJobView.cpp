@@ -28,7 +28,14 @@ const Wording& WindowWording() {
 }
 
 QString WithFault(const LangKey::Text& text, const FileFault& fault) {
-    const QString reason = ReasonWords(fault, WindowWording());
+    // A file that the reason names beside the failed one goes by its name; one elsewhere, such as
+    // a joined file kept in the temporary folder, by its whole path.
+    const Wording wording{WindowWording().text, [&fault](const QByteArray& path) {
+                              return FolderPart(path) == FolderPart(fault.path)
+                                         ? QFile::decodeName(FileNamePart(path))
+                                         : QFile::decodeName(path);
+                          }};
+    const QString reason = ReasonWords(fault, wording);
     const QString line = fault.path.isEmpty()
                              ? reason
                              : QFile::decodeName(fault.path) + QStringLiteral(": ") + reason;
@@ -39,11 +46,16 @@ QString WithFault(const LangKey::Text& text, const FileFault& fault) {
 
 QString OutcomeMessage(const JobOutcome& outcome, const JobTexts& texts) {
     switch (outcome.end) {
-    case JobOutcome::End::Done:
-        if (outcome.leftovers.IsEmpty())
-            return GetLangText(texts.success);
-        return GetLangText(texts.success) + QLatin1Char('\n') +
-               LeftoverWords(outcome.leftovers.first, outcome.leftovers.last, WindowWording());
+    case JobOutcome::End::Done: {
+        QString message = GetLangText(texts.success);
+        if (!outcome.leftovers.IsEmpty())
+            message += QLatin1Char('\n') + LeftoverWords(outcome.leftovers.first,
+                                                         outcome.leftovers.last, WindowWording());
+        if (!outcome.grownSource.isEmpty())
+            message += QLatin1Char('\n') + GetLangText(LangKey::MSG_SPLIT_SOURCE_GREW)
+                                               .arg(WindowWording().shown(outcome.grownSource));
+        return message;
+    }
     case JobOutcome::End::NoPieceSize:
         return GetLangText(LangKey::MSG_CHUNK_IS_ZERO);
     case JobOutcome::End::TooSmallToSplit:

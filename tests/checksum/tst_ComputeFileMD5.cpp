@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <fcntl.h>
@@ -62,7 +63,7 @@ FileDigest ComputeWithoutAccessOverride(const QString& path, bool* dropped) {
         *dropped = syscall(SYS_capget, &header, data) == 0;
         data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
         *dropped = *dropped && syscall(SYS_capset, &header, data) == 0;
-        result = DigestWholeFile(QFile::encodeName(path), Streams::Refused, stop);
+        result = DigestWholeFile(QFile::encodeName(path), Streams::Refused, ReadLock::Shared, stop);
     }).join();
     return result;
 }
@@ -87,7 +88,7 @@ void StopAtHookedOffset(qint64 viewOffset) {
 
 } // namespace
 
-enum class Obstacle { Missing, Folder, Fifo, Unreadable, LockedBySplit, Stopped };
+enum class Obstacle { Missing, Folder, Fifo, Unreadable, Stopped };
 Q_DECLARE_METATYPE(Obstacle)
 
 class TestComputeFileMD5 : public QObject {
@@ -98,6 +99,10 @@ private slots:
     void matchesMd5sum();
     void noDigest_data();
     void noDigest();
+    void kernelFilesMatchMd5sum_data();
+    void kernelFilesMatchMd5sum();
+    void heldFiles_data();
+    void heldFiles();
     void interruptedHash_data();
     void interruptedHash();
     void concurrentFaultsStayInTheirThread();
@@ -145,7 +150,6 @@ void TestComputeFileMD5::noDigest_data() {
     QTest::newRow("folder") << Obstacle::Folder << "Is a directory";
     QTest::newRow("FIFO") << Obstacle::Fifo << "not a regular file";
     QTest::newRow("no read access") << Obstacle::Unreadable << "Permission denied";
-    QTest::newRow("held by a split") << Obstacle::LockedBySplit << "in use by another program";
     QTest::newRow("stopped by its caller") << Obstacle::Stopped << "the program is closing";
 }
 
@@ -158,18 +162,24 @@ void TestComputeFileMD5::noDigest() {
     switch (obstacle) {
     case Obstacle::Missing:
         QVERIFY(ComputeFileMD5(QFile::encodeName(path), stop).isEmpty());
-        QCOMPARE(WhyNot(DigestWholeFile(QFile::encodeName(path), Streams::Refused, stop)), reason);
+        QCOMPARE(WhyNot(DigestWholeFile(QFile::encodeName(path), Streams::Refused, ReadLock::Shared,
+                                        stop)),
+                 reason);
         break;
     case Obstacle::Folder:
         QVERIFY(QDir(dir.path()).mkdir("obstacle"));
         QVERIFY(ComputeFileMD5(QFile::encodeName(path), stop).isEmpty());
-        QCOMPARE(WhyNot(DigestWholeFile(QFile::encodeName(path), Streams::Refused, stop)), reason);
+        QCOMPARE(WhyNot(DigestWholeFile(QFile::encodeName(path), Streams::Refused, ReadLock::Shared,
+                                        stop)),
+                 reason);
         QVERIFY(QDir(path).removeRecursively());
         break;
     case Obstacle::Fifo:
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         QVERIFY(ComputeFileMD5(QFile::encodeName(path), stop).isEmpty());
-        QCOMPARE(WhyNot(DigestWholeFile(QFile::encodeName(path), Streams::Refused, stop)), reason);
+        QCOMPARE(WhyNot(DigestWholeFile(QFile::encodeName(path), Streams::Refused, ReadLock::Shared,
+                                        stop)),
+                 reason);
         break;
     case Obstacle::Unreadable: {
         TestFiles::Write(path, content);
@@ -181,31 +191,89 @@ void TestComputeFileMD5::noDigest() {
         QCOMPARE(WhyNot(whole), reason);
         break;
     }
-    case Obstacle::LockedBySplit: {
-        TestFiles::Write(path, content);
-        // A separate open file description, as a split running in this process would have.
-        const int splitFd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-        QVERIFY(splitFd >= 0);
-        QVERIFY(::flock(splitFd, LOCK_EX) == 0);
-        const QString whileLocked = ComputeFileMD5(QFile::encodeName(path), stop);
-        const QString whyNot =
-            WhyNot(DigestWholeFile(QFile::encodeName(path), Streams::Refused, stop));
-        ::close(splitFd);
-        QVERIFY(whileLocked.isEmpty());
-        QCOMPARE(whyNot, reason);
-        QCOMPARE(ComputeFileMD5(QFile::encodeName(path), stop), Md5Of(content));
-        break;
-    }
     case Obstacle::Stopped:
         TestFiles::Write(path, content);
         stop = true;
         QVERIFY(ComputeFileMD5(QFile::encodeName(path), stop).isEmpty());
-        QCOMPARE(WhyNot(DigestWholeFile(QFile::encodeName(path), Streams::Refused, stop)), reason);
+        QCOMPARE(WhyNot(DigestWholeFile(QFile::encodeName(path), Streams::Refused, ReadLock::Shared,
+                                        stop)),
+                 reason);
         stop = false;
         QCOMPARE(ComputeFileMD5(QFile::encodeName(path), stop), Md5Of(content));
         break;
     }
     QFile::remove(path);
+}
+
+// Files of /proc and /sys report no size, or a page, whatever they hold; both views read them to
+// their end, as md5sum does.
+void TestComputeFileMD5::kernelFilesMatchMd5sum_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("size 0, /proc") << "/proc/version";
+    QTest::newRow("size 0, beyond one view") << "/proc/kallsyms";
+    QTest::newRow("size of a page, /sys") << "/sys/kernel/mm/transparent_hugepage/enabled";
+}
+void TestComputeFileMD5::kernelFilesMatchMd5sum() {
+    QFETCH(QString, path);
+    if (!QFile::exists(path))
+        QSKIP("this kernel has no such file");
+    const QByteArray file = QFile::encodeName(path);
+    const QString expected = Md5sumOf(path);
+    QCOMPARE(expected.size(), 32);
+
+    QCOMPARE(ComputeFileMD5(file, stop), expected);
+    const FileDigest terminal = DigestWholeFile(file, Streams::Read, ReadLock::None, stop);
+    QVERIFY(terminal.digest);
+    QCOMPARE(DigestToHex(*terminal.digest), expected);
+}
+
+enum class Holder { SplitReading, JobWriting, FlockExclusive };
+Q_DECLARE_METATYPE(Holder)
+
+// A file that a split reads is read beside it in both views; one that a job writes, or that
+// another program locks for itself, is refused by the window's checksum alone.
+void TestComputeFileMD5::heldFiles_data() {
+    QTest::addColumn<Holder>("holder");
+    QTest::addColumn<QString>("windowRefusal"); // empty: the window reads it too
+    const QString inUse = "in use by another program";
+    QTest::newRow("read by a split") << Holder::SplitReading << "";
+    QTest::newRow("written by a join") << Holder::JobWriting << inUse;
+    QTest::newRow("locked with flock -x") << Holder::FlockExclusive << inUse;
+}
+void TestComputeFileMD5::heldFiles() {
+    QFETCH(Holder, holder);
+    QFETCH(QString, windowRefusal);
+    const QString path = dir.filePath("held");
+    const QByteArray content = TestFiles::Pattern(3 * MiB + 5, 4);
+    TestFiles::Write(path, content);
+    const QByteArray file = QFile::encodeName(path);
+    std::optional<LockedFile> job;
+    int otherProgram = -1;
+    if (holder == Holder::SplitReading)
+        job = LockedFile::OpenForReading(file);
+    if (holder == Holder::JobWriting)
+        job = LockedFile::OpenExistingForWriting(file);
+    if (holder == Holder::FlockExclusive) {
+        otherProgram = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
+        QCOMPARE(::flock(otherProgram, LOCK_EX), 0);
+    }
+    const auto release = qScopeGuard([&] {
+        if (otherProgram >= 0)
+            ::close(otherProgram);
+    });
+
+    const FileDigest window = DigestWholeFile(file, Streams::Refused, ReadLock::Shared, stop);
+    const FileDigest terminal = DigestWholeFile(file, Streams::Read, ReadLock::None, stop);
+
+    if (windowRefusal.isEmpty()) {
+        QVERIFY(window.digest);
+        QCOMPARE(DigestToHex(*window.digest), Md5Of(content));
+    } else {
+        QVERIFY(!window.digest);
+        QCOMPARE(WhyNot(window), windowRefusal);
+    }
+    QVERIFY(terminal.digest);
+    QCOMPARE(DigestToHex(*terminal.digest), Md5Of(content));
 }
 
 enum class Interruption { TruncatedToNothing, TruncatedInsideView, Stopped };

@@ -10,7 +10,7 @@
 #include <functional>
 
 // Records a worker's reports in order, as "progress 40", "done", "done, left /a to /b",
-// "cancelled",
+// "done, /source grew", "cancelled",
 // "failed write /path: reason" and the like. An optional hook runs on each in the worker's thread.
 class RecordingView : public JobView {
 public:
@@ -43,6 +43,8 @@ public:
             (fault.path.isEmpty() ? "" : " " + QFile::decodeName(fault.path) + ":") + " " + reason;
         switch (outcome.end) {
         case JobOutcome::End::Done:
+            if (!outcome.grownSource.isEmpty())
+                return "done, " + outcome.grownSource + " grew";
             if (!outcome.leftovers.IsEmpty())
                 return "done, left " + outcome.leftovers.first + " to " + outcome.leftovers.last;
             return "done";

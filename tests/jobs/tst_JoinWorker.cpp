@@ -16,6 +16,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -184,9 +185,16 @@ private slots:
         QTest::addColumn<QString>("outcome"); // <pieces>, <dest>: the two folders
         QTest::addColumn<bool>("oldFileStays");
         // The folders are made for each row, after this table: paths are resolved when it runs.
+        // Held as a job holds a file that it writes.
         const auto hold = [](const QString& path) {
             return SetUp([path](Surroundings& s) {
-                s.holder = LockedFile::OpenForReading(QFile::encodeName(s.Path(path)));
+                s.holder = LockedFile::OpenExistingForWriting(QFile::encodeName(s.Path(path)));
+            });
+        };
+        const auto deviceAt = [](const QString& path, const QString& device) {
+            return SetUp([path, device](Surroundings& s) {
+                QVERIFY(QFile::remove(s.Path(path)));
+                QVERIFY(QFile::link(device, s.Path(path)));
             });
         };
         const auto folderAt = [](const QString& path) {
@@ -211,6 +219,13 @@ private slots:
             << folderAt("<pieces>x.002") << "failed open <pieces>x.002: Is a directory" << true;
         QTest::newRow("FIFO in place of a middle piece")
             << fifoAt("<pieces>x.002") << "failed open <pieces>x.002: not a regular file" << true;
+        // A device would add its own bytes, or none, and pass for a whole piece.
+        QTest::newRow("link to /dev/zero in place of a middle piece")
+            << deviceAt("<pieces>x.002", "/dev/zero")
+            << "failed open <pieces>x.002: not a regular file" << true;
+        QTest::newRow("link to /dev/null in place of a middle piece")
+            << deviceAt("<pieces>x.002", "/dev/null")
+            << "failed open <pieces>x.002: not a regular file" << true;
         QTest::newRow("chosen file outside the scheme") << SetUp([](Surroundings& s) {
             s.chosen = s.Path("<pieces>x.txt");
             TestFiles::Write(s.chosen, "not a piece");
@@ -373,21 +388,127 @@ private slots:
                 QCOMPARE(TestFiles::Read(Piece("x", i + 1)), set[i]);
     }
 
-    // Where the folder takes no new file but the existing one can be written, the join writes
-    // the existing file in place.
-    void writesInPlaceWhereTheFolderTakesNoNewFile() {
-        const QList<QByteArray> set = WriteSet("x", {3000, 4000});
-        TestFiles::Write(dest + "x", QByteArray(20000, 'o'));
+    // Where the folder takes no new file but the existing one can be written, the joined bytes
+    // wait in the temporary folder, or else beside the pieces, and are copied over the existing
+    // file only once the join is complete; a copy that fails there keeps them and names them.
+    void folderTakingNoNewFile_data() {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("outcome");    // <d>: the destination folder
+        QTest::addColumn<QString>("joinedInto"); // "x", or "kept" aside; empty: x as it was
+        QTest::newRow("complete") << ""
+                                  << "done"
+                                  << "x";
+        QTest::newRow("temporary folder refusing too") << "aside refuses"
+                                                       << "done"
+                                                       << "x";
+        QTest::newRow("cancel") << "cancel"
+                                << "cancelled"
+                                << "";
+        QTest::newRow("a piece failing") << "piece changes"
+                                         << "failed read <p>x.002: the piece changed while the "
+                                            "set was being joined"
+                                         << "";
+        QTest::newRow("copy over the old file failing")
+            << "copy fails"
+            << "failed replace <d>x: No space left on device; the whole joined file is kept as "
+               "x.pellacorn-"
+            << "kept";
+    }
+    void folderTakingNoNewFile() {
+        QFETCH(QString, event);
+        QFETCH(QString, outcome);
+        QFETCH(QString, joinedInto);
+        const QList<QByteArray> set = WriteSet("x", {3000, 4000, 5000});
+        const QByteArray old = TestFiles::Pattern(20000, 99);
+        TestFiles::Write(dest + "x", old);
+        const QString aside = NewFolder();
+        const QByteArray temporary = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(aside));
         if (!SetImmutable(dest, true))
             QSKIP("the folder cannot be made immutable here (as root on ext4)");
-        const auto mutableAgain = qScopeGuard([this] { SetImmutable(dest, false); });
+        const auto restore = qScopeGuard([&] {
+            SetImmutable(dest, false);
+            SetImmutable(aside, false);
+            qputenv("TMPDIR", temporary);
+            SetCopyCallForTesting(nullptr);
+        });
+        if (event == "aside refuses")
+            QVERIFY(SetImmutable(aside, true));
+        if (event == "copy fails")
+            SetCopyCallForTesting([](int, off_t*, int, off_t*, size_t, unsigned) -> ssize_t {
+                errno = ENOSPC;
+                return -1;
+            });
+        // What the folders hold while the join runs: the bytes have no name anywhere yet.
+        QStringList whileJoining;
+        RecordingView view;
+        view.onEffect = [&](const QString& effect) {
+            if (effect != "progress 25")
+                return;
+            whileJoining = Entries(dest) + Entries(aside) + Entries(pieces);
+            if (event == "cancel")
+                joinJob.cancel = true;
+            if (event == "piece changes")
+                QFile::resize(Piece("x", 2), 10);
+        };
+
+        Join(view, Piece("x", 1), dest);
+
+        QCOMPARE(view.Outcomes().size(), 1);
+        QVERIFY2(view.Outcomes()[0].startsWith(outcome.replace("<d>", dest).replace("<p>", pieces)),
+                 qPrintable(view.Outcomes()[0]));
+        QCOMPARE(whileJoining, (QStringList{"x", "x.001", "x.002", "x.003"}));
+        QCOMPARE(Entries(dest), QStringList{"x"});
+        if (joinedInto == "x")
+            QCOMPARE(TestFiles::Read(dest + "x"), Concat(set, 3));
+        if (joinedInto.isEmpty())
+            QCOMPARE(TestFiles::Read(dest + "x"), old);
+        const QStringList kept = Entries(aside);
+        QCOMPARE(kept.size(), joinedInto == "kept" ? 1 : 0);
+        if (joinedInto == "kept") {
+            QVERIFY(view.Outcomes()[0].endsWith(kept[0]));
+            QCOMPARE(TestFiles::Read(aside + kept[0]), Concat(set, 3));
+        }
+        QCOMPARE(Entries(pieces), (QStringList{"x.001", "x.002", "x.003"}));
+    }
+
+    // A replaced file keeps what it has besides its bytes: its owner and group, where the
+    // joining user may give them, its permission bits and its extended attributes.
+    void replacedFileKeepsItsOwnerAndAttributes_data() {
+        QTest::addColumn<bool>("otherOwner");
+        QTest::newRow("the joining user's own file") << false;
+        QTest::newRow("another user's file") << true;
+    }
+    void replacedFileKeepsItsOwnerAndAttributes() {
+        QFETCH(bool, otherOwner);
+        if (otherOwner && ::geteuid() != 0)
+            QSKIP("only root may give a file to another user");
+        const QList<QByteArray> set = WriteSet("x", {3000, 4000});
+        const QByteArray target = QFile::encodeName(dest + "x");
+        TestFiles::Write(dest + "x", "old");
+        const uid_t owner = otherOwner ? 4242 : ::geteuid();
+        const gid_t group = otherOwner ? 4343 : ::getegid();
+        QCOMPARE(::chown(target.constData(), owner, group), 0);
+        QCOMPARE(::chmod(target.constData(), 0640), 0);
+        const QByteArray note = "kept with the file";
+        if (::setxattr(target.constData(), "user.pellacorn.note", note.constData(), note.size(),
+                       0) != 0)
+            QSKIP("this filesystem takes no extended attributes of users");
 
         RecordingView view;
         Join(view, Piece("x", 1), dest);
 
         QCOMPARE(view.Outcomes(), QStringList{"done"});
-        QCOMPARE(Entries(dest), QStringList{"x"});
         QCOMPARE(TestFiles::Read(dest + "x"), Concat(set, 2));
+        struct stat info {};
+        QCOMPARE(::stat(target.constData(), &info), 0);
+        QCOMPARE(info.st_uid, owner);
+        QCOMPARE(info.st_gid, group);
+        QCOMPARE(info.st_mode & 07777, mode_t(0640));
+        char value[64] = {};
+        const ssize_t got =
+            ::getxattr(target.constData(), "user.pellacorn.note", value, sizeof value);
+        QCOMPARE(QByteArray(value, int(std::max<ssize_t>(got, 0))), note);
     }
 
     // Filesystems that refuse the lock call itself (NFS's emulation of it on a file opened for

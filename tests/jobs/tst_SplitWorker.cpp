@@ -130,7 +130,7 @@ private slots:
         QTest::newRow("negative piece size") << 100LL << -5LL << false << "no piece size";
         QTest::newRow("missing source")
             << -1LL << 1LL << false << "unopened open <source>: No such file or directory";
-        QTest::newRow("source held by another job")
+        QTest::newRow("source written by another job")
             << 100LL << 10LL << true << "unopened open <source>: in use by another program";
     }
     void refusesWithoutWritingAPiece() {
@@ -143,7 +143,7 @@ private slots:
             TestFiles::Write(source, TestFiles::Pattern(size));
         std::optional<LockedFile> holder;
         if (lockSource)
-            holder = LockedFile::OpenForReading(QFile::encodeName(source));
+            holder = LockedFile::OpenExistingForWriting(QFile::encodeName(source));
 
         RecordingView view;
         Split(view, chunk);
@@ -197,13 +197,14 @@ private slots:
             QCOMPARE(TestFiles::Read(Piece(1)), bytes.left(10000));
     }
 
-    // The pieces cover the size that the source had when the split began.
+    // The pieces cover the size that the source had when the split began, and the outcome says
+    // that the file grew.
     void sourceGrowingDuringTheSplit() {
         const QByteArray bytes = TestFiles::Pattern(35000);
         TestFiles::Write(source, bytes);
         RecordingView view;
         view.onEffect = [this](const QString& effect) {
-            if (effect == "progress 25") {
+            if (effect == "progress 29") {
                 QFile grown(source);
                 QVERIFY(grown.open(QIODevice::Append));
                 grown.write(QByteArray(25000, 'g'));
@@ -212,7 +213,7 @@ private slots:
 
         Split(view, 10000);
 
-        QCOMPARE(view.Outcomes(), QStringList{"done"});
+        QCOMPARE(view.Outcomes(), QStringList{"done, " + source + " grew"});
         QCOMPARE(JoinedPieces(), bytes);
         QCOMPARE(QFileInfo(Piece(4)).size(), 5000);
     }

@@ -112,7 +112,8 @@ private slots:
     }
 
     void md5LinesAreWhatMd5sumChecks() {
-        const QStringList names{"plain.txt", "empty", "with space", "back\\slash", "line\nbreak"};
+        const QStringList names{"plain.txt",   "empty",       "with space",
+                                "back\\slash", "line\nbreak", "carriage\rreturn"};
         for (qsizetype i = 0; i < names.size(); ++i)
             TestFiles::Write(At(names[i]), TestFiles::Pattern(i == 1 ? 0 : 1000 * i + 1, i));
 
@@ -139,7 +140,8 @@ private slots:
         const QByteArray sums = "0cc175b9c0f1b6a831c399e269772661  a\n"
                                 "\\92eb5ffee6ae2fec3ad71c777531578f  b\\\\x\n"
                                 "\\4a8a08f09d37b73795649038408b5f33  n\\nl\n"
-                                "d41d8cd98f00b204e9800998ecf8427e *empty\n";
+                                "d41d8cd98f00b204e9800998ecf8427e *empty\n"
+                                "\\0cc175b9c0f1b6a831c399e269772661  c\\rr\n";
         const QByteArray faults = "# a comment\n"
                                   "not a checksum line\n"
                                   "\n"
@@ -154,6 +156,17 @@ private slots:
         QTest::newRow("faults, quiet") << sums + faults << QStringList{"--quiet"};
         QTest::newRow("faults, status") << sums + faults << QStringList{"--status"};
         QTest::newRow("faults, warn") << faults << QStringList{"-w"};
+        // The last of --quiet, --status and -w is the one that counts.
+        QTest::newRow("status, then quiet") << sums + faults << QStringList{"--status", "--quiet"};
+        QTest::newRow("quiet, then status") << sums + faults << QStringList{"--quiet", "--status"};
+        QTest::newRow("status, then warn") << sums + faults << QStringList{"--status", "-w"};
+        QTest::newRow("warn, then quiet") << sums + faults << QStringList{"-w", "--quiet"};
+        QTest::newRow("quiet, then warn") << sums + faults << QStringList{"--quiet", "-w"};
+        // A name ends at a NUL, as a path does.
+        QTest::newRow("NUL in a name") << QByteArray("0cc175b9c0f1b6a831c399e269772661  a<NUL>b\n"
+                                                     "92eb5ffee6ae2fec3ad71c777531578f  a<NUL>\n")
+                                              .replace("<NUL>", QByteArray(1, '\0'))
+                                       << QStringList{};
         QTest::newRow("quiet, all match") << sums << QStringList{"--quiet"};
         QTest::newRow("tagged") << QByteArray("MD5 (a) = 0cc175b9c0f1b6a831c399e269772661\n"
                                               "\\MD5 (n\\nl) = 4a8a08f09d37b73795649038408b5f33\n"
@@ -177,6 +190,7 @@ private slots:
         TestFiles::Write(At("b\\x"), "b");
         TestFiles::Write(At("n\nl"), "c");
         TestFiles::Write(At("empty"), "");
+        TestFiles::Write(At("c\rr"), "a");
         QVERIFY(QDir().mkpath(At("folder")));
         TestFiles::Write(At("sums"), list);
         const QStringList arguments =
@@ -197,6 +211,31 @@ private slots:
         };
         QCOMPARE(warnings(ours), warnings(theirs));
         QCOMPARE(ours.err.count('\n'), theirs.err.count('\n'));
+    }
+
+    // Two processes that share one pipe, as xargs -P2 runs them, never mix their lines: each
+    // write carries whole lines.
+    void md5LinesStayWholeInParallel() {
+        QStringList names;
+        for (int i = 0; i < 300; ++i) {
+            names << QString("%1-a-name-long-enough-for-many-lines-to-cross-each-block-of-the-pipe-"
+                             "%1.bin")
+                         .arg(i, 3, 10, QChar('0'));
+            TestFiles::Write(At(names.constLast()), QByteArray::number(i));
+        }
+        TestFiles::Write(At("names"), names.join('\n').toUtf8() + '\n');
+        const Result theirs = Run("md5sum", names);
+        QByteArrayList expected = theirs.out.split('\n');
+        std::sort(expected.begin(), expected.end());
+        const QString parallel =
+            QString("xargs -d '\\n' -P2 -n 40 '%1' md5 < names").arg(PELLACORN);
+        for (int run = 1; run <= 20; ++run) {
+            const Result ours = Run("bash", {"-c", parallel});
+            QCOMPARE(ours.status, 0);
+            QByteArrayList lines = ours.out.split('\n');
+            std::sort(lines.begin(), lines.end());
+            QVERIFY2(lines == expected, qPrintable(QString("run %1").arg(run)));
+        }
     }
 
     // A name is the bytes that the shell passes, valid in no encoding or in another: it splits,
@@ -334,6 +373,12 @@ private slots:
             << QByteArray("pellacorn: the --status option is meaningful only when checking "
                           "checksums\n") +
                    help;
+        QTest::newRow("unknown option holding an escape sequence")
+            << QStringList{"split", "--\x1b[31mred", "ten.bin"} << 2
+            << QByteArray("pellacorn: unknown option '--'$'\\033''[31mred' for split\n") + help;
+        QTest::newRow("unknown short option that is a control character")
+            << QStringList{"md5", "-\x07"} << 2
+            << QByteArray("pellacorn: unknown option '-'$'\\a' for md5\n") + help;
         QTest::newRow("misspelt long option")
             << QStringList{"split", "--sise=1K", "ten.bin"} << 2
             << QByteArray("pellacorn: unknown option '--sise' for split\n") + help;
@@ -413,7 +458,8 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         for (const QStringList& arguments :
              {QStringList{"--help"}, QStringList{"--version"}, QStringList{"split", "--help"},
-              QStringList{"md5", "ten.bin"}, QStringList{"md5", "-c", "sums"}})
+              QStringList{"md5", "ten.bin"}, QStringList{"md5", "-c", "sums"},
+              QStringList{"split", "-v", "-s", "4", "ten.bin"}})
             QTest::newRow(qPrintable(arguments.join(' '))) << arguments;
     }
     void failedOutputIsReported() {
@@ -480,27 +526,86 @@ private slots:
         QVERIFY(written > 0 && written < size);
     }
 
-    // An existing file of the joined name is replaced only by a complete join.
-    void interruptedJoinLeavesTheOldFile() {
+    // An existing file of the joined name is replaced only by a complete join: a signal that
+    // stops the join leaves it as it was, and no new file behind, even when it allows no
+    // clean-up at all.
+    void stoppedJoinLeavesTheOldFile_data() {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("status"); // -1: killed
+        QTest::newRow("Ctrl-C") << int(SIGINT) << 130;
+        QTest::newRow("TERM") << int(SIGTERM) << 143;
+        QTest::newRow("HUP") << int(SIGHUP) << 129;
+        QTest::newRow("KILL") << int(SIGKILL) << -1;
+    }
+    void stoppedJoinLeavesTheOldFile() {
+        QFETCH(int, signal);
+        QFETCH(int, status);
         const qint64 pieceSize = 256 * 1024 * 1024;
         for (int n = 1; n <= 4; ++n)
             TestFiles::WriteSparse(At("big.00" + QString::number(n)), pieceSize, {0}, "piece");
         const QByteArray old = "the file of the joined name";
         TestFiles::Write(At("out/big"), old);
-        const auto hiddenFiles = [this] {
-            return QDir(At("out")).entryList(QDir::Files | QDir::Hidden).filter(".pellacorn-");
-        };
         QProcess process;
         process.setProcessEnvironment(NoDisplay());
         process.setWorkingDirectory(work);
         process.start(PELLACORN, {"join", "big.003", "-d", "out"});
-        QTRY_VERIFY_WITH_TIMEOUT(!hiddenFiles().isEmpty(), 60000);
-        ::kill(pid_t(process.processId()), SIGINT);
+        QVERIFY(process.waitForStarted());
+        // The join is writing once it holds a new file in the destination folder.
+        const QDir descriptors("/proc/" + QString::number(process.processId()) + "/fd");
+        const auto writing = [&] {
+            for (const QString& fd : descriptors.entryList(QDir::AllEntries | QDir::System))
+                if (QFile::symLinkTarget(descriptors.filePath(fd)).startsWith(At("out/")) &&
+                    !QFile::symLinkTarget(descriptors.filePath(fd)).endsWith("/big"))
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(writing(), 60000);
+        QCOMPARE(process.state(), QProcess::Running);
+        QVERIFY(process.processId() > 0);
+        ::kill(pid_t(process.processId()), signal);
         QVERIFY(process.waitForFinished(60000));
 
-        QCOMPARE(process.exitCode(), 130);
+        if (status >= 0) {
+            QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(process.exitCode(), status);
+        } else {
+            QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        }
         QCOMPARE(TestFiles::Read(At("out/big")), old);
-        QCOMPARE(hiddenFiles(), QStringList());
+        QCOMPARE(QDir(At("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                           QDir::NoDotAndDotDot),
+                 QStringList{"big"});
+    }
+
+    // Joined by a user who may not give the file back to its owner: it keeps the group that the
+    // user belongs to and its permission bits, but no set-user-id bit of an owner it lost.
+    void replacedFileOfAnotherUser() {
+        if (::geteuid() != 0)
+            QSKIP("needs root to act as two other users");
+        const uint owner = 4242;
+        const uint joiner = 4343;
+        for (const QString& folder : {dir.path(), work, At("out")})
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+        TestFiles::Write(At("x.001"), "first ");
+        TestFiles::Write(At("x.002"), "second");
+        TestFiles::Write(At("out/x"), "old");
+        const QByteArray target = QFile::encodeName(At("out/x"));
+        QCOMPARE(::chown(target.constData(), owner, owner), 0);
+        QCOMPARE(::chmod(target.constData(), 04666), 0);
+
+        const Result join =
+            Run("setpriv",
+                {"--reuid", QString::number(joiner), "--regid", QString::number(joiner), "--groups",
+                 QString::number(owner), "--", PELLACORN, "join", "x.001", "-d", "out"});
+
+        QCOMPARE(join.err, QByteArray());
+        QCOMPARE(join.status, 0);
+        QCOMPARE(TestFiles::Read(At("out/x")), QByteArray("first second"));
+        struct stat info {};
+        QCOMPARE(::stat(target.constData(), &info), 0);
+        QCOMPARE(uint(info.st_uid), joiner);
+        QCOMPARE(uint(info.st_gid), owner);
+        QCOMPARE(info.st_mode & 07777, mode_t(0666));
     }
 
     void splitWarnsOfPiecesLeftFromAnEarlierSplit() {
@@ -511,9 +616,17 @@ private slots:
         const Result split = Pellacorn({"split", "data.bin", "-s", "1K"});
 
         QCOMPARE(split.status, 0);
-        QCOMPARE(split.err, QByteArray("pellacorn: warning: 'data.bin.004' … 'data.bin.005' are "
+        // In ASCII where the locale has no "…", as in the C locale of these runs.
+        QCOMPARE(split.err, QByteArray("pellacorn: warning: 'data.bin.004' ... 'data.bin.005' are "
                                        "left from an earlier split; a join would take them in.\n"));
         QCOMPARE(TestFiles::Read(At("data.bin.004")), QByteArray("earlier"));
+
+        QProcessEnvironment utf8 = NoDisplay();
+        utf8.insert("LC_ALL", "C.UTF-8");
+        const Result again =
+            ChildProcess::Run(PELLACORN, {"split", "data.bin", "-s", "1K"}, work, utf8);
+        QCOMPARE(again.err, QByteArray("pellacorn: warning: 'data.bin.004' … 'data.bin.005' are "
+                                       "left from an earlier split; a join would take them in.\n"));
     }
 
     void progressLineOnlyOnATerminal() {
@@ -570,6 +683,8 @@ private slots:
         QTest::newRow("no arguments") << QStringList{};
         QTest::newRow("a Qt option") << QStringList{"-style", "fusion"};
         QTest::newRow("the X platform") << QStringList{"-platform", "xcb"};
+        QTest::newRow("a framebuffer platform with no framebuffer")
+            << QStringList{"-platform", "linuxfb:fb=/dev/nonexistent"};
     }
     void noDisplayIsOneLine() {
         QFETCH(QStringList, arguments);

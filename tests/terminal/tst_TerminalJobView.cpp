@@ -54,6 +54,43 @@ private slots:
         QCOMPARE(shown.count("\r"), drawn);
         QVERIFY2(shown.startsWith("\r  0%  1000 B of "), shown.constData());
     }
+
+    // A line wider than the terminal would wrap, and each redraw would leave its first row
+    // behind: every line is cut to one column less than the width.
+    void lineFitsTheTerminal() {
+        int controller = -1;
+        int terminal = -1;
+        winsize narrow{};
+        narrow.ws_col = 30;
+        narrow.ws_row = 10;
+        QVERIFY(::openpty(&controller, &terminal, nullptr, nullptr, &narrow) == 0);
+        ::fcntl(controller, F_SETFL, O_NONBLOCK);
+        std::FILE* errors = ::fdopen(terminal, "w");
+        QVERIFY(errors != nullptr);
+
+        std::chrono::steady_clock::time_point now{};
+        {
+            TerminalJobView view(errors, "file", false, [&] { return now; });
+            for (int i = 1; i <= 3; ++i) {
+                now += 1s;
+                view.ShowBytes({i * 10, i * 300'000'000LL, 3'000'000'000LL});
+            }
+        }
+        std::fclose(errors);
+
+        QByteArray shown;
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(controller, buffer, sizeof buffer)) > 0;)
+            shown.append(buffer, got);
+        ::close(controller);
+        const QByteArrayList lines = shown.split('\r').mid(1);
+        QCOMPARE(lines.size(), 3);
+        for (const QByteArray& line : lines) {
+            QVERIFY2(line.endsWith("\033[K"), line.constData());
+            QCOMPARE(line.size() - 3, 29);
+        }
+        QVERIFY(lines[0].startsWith(" 10%  286.1 MiB of 2.8 GiB"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTerminalJobView)

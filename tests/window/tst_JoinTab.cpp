@@ -128,11 +128,12 @@ private slots:
             TestFiles::Write(dir.filePath(QString("d.bin.00%1").arg(n)), TestFiles::Pattern(2048));
         std::optional<LockedFile> holder;
         if (fault == "heldpiece")
-            holder = LockedFile::OpenForReading(QFile::encodeName(dir.filePath("d.bin.002")));
+            holder =
+                LockedFile::OpenExistingForWriting(QFile::encodeName(dir.filePath("d.bin.002")));
         if (fault == "nofirst")
             QVERIFY(QFile::remove(dir.filePath("d.bin.001")));
         if (fault == "heldsource")
-            holder = LockedFile::OpenForReading(QFile::encodeName(dir.filePath("d.bin")));
+            holder = LockedFile::OpenExistingForWriting(QFile::encodeName(dir.filePath("d.bin")));
         if (fault == "folderpiece") {
             QVERIFY(QFile::remove(dir.filePath("d.bin.001")));
             QVERIFY(QDir().mkpath(dir.filePath("d.bin.001")));
