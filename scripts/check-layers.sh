@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Fails when a source file or a library reaches into a layer above its own, or a sideways one:
-#   base  <  jobs, checksum, lang, settings  <  app
+#   base  <  checksum, lang, settings  <  jobs  <  app
 # Every include of the program's own headers names its folder, and every folder may use only its
 # own files and those of the layers below it, in its includes and in its CMake links alike.
 #   scripts/check-layers.sh [source tree; default: this repository]
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 
-declare -A rank=([base]=0 [jobs]=1 [checksum]=1 [lang]=1 [settings]=1 [app]=2)
+declare -A rank=([base]=0 [checksum]=1 [lang]=1 [settings]=1 [jobs]=2 [app]=3)
 # The libraries' names, by the folder that builds them.
 declare -A library_folder=([pellacorn_base]=base [pellacorn_jobs]=jobs
     [pellacorn_checksum]=checksum [pellacorn_lang]=lang [pellacorn_settings]=settings

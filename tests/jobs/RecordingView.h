@@ -10,8 +10,8 @@
 #include <functional>
 
 // Records a worker's reports in order, as "progress 40", "done", "done, left /a to /b",
-// "cancelled",
-// "failed write /path: reason" and the like. An optional hook runs on each in the worker's thread.
+// "cancelled, cut short /c", "failed write /path: reason", "done, matches /x.md5" and the like. An
+// optional hook runs on each in the worker's thread.
 class RecordingView : public JobView {
 public:
     std::function<void(const QString& effect)> onEffect;
@@ -41,13 +41,24 @@ public:
         const QString where =
             QString(steps[int(fault.step)]) +
             (fault.path.isEmpty() ? "" : " " + QFile::decodeName(fault.path) + ":") + " " + reason;
+        const LeftoverPieces& left = outcome.leftovers;
+        QString leftovers;
+        if (!left.cutShort.isEmpty())
+            leftovers += ", cut short " + left.cutShort;
+        if (!left.first.isEmpty())
+            leftovers += ", left " + left.first + " to " + left.last;
+        if (!left.beyondGapFirst.isEmpty())
+            leftovers += ", beyond a gap " + left.beyondGapFirst + " to " + left.beyondGapLast;
+        const ChecksumCheck& check = outcome.checksum;
+        if (check.result == ChecksumCheck::Result::Matched)
+            leftovers += ", matches " + check.list;
+        if (check.result == ChecksumCheck::Result::Unchecked)
+            leftovers += ", unchecked " + Describe({JobOutcome::End::Failed, check.why});
         switch (outcome.end) {
         case JobOutcome::End::Done:
-            if (!outcome.leftovers.IsEmpty())
-                return "done, left " + outcome.leftovers.first + " to " + outcome.leftovers.last;
-            return "done";
+            return "done" + leftovers;
         case JobOutcome::End::Cancelled:
-            return "cancelled";
+            return "cancelled" + leftovers;
         case JobOutcome::End::PieceUnopened:
             return "piece unopened " + where;
         case JobOutcome::End::NoPieceSize:
@@ -57,7 +68,7 @@ public:
         case JobOutcome::End::SourceUnopened:
             return "unopened " + where.trimmed();
         case JobOutcome::End::Failed:
-            return "failed " + where.trimmed();
+            return "failed " + where.trimmed() + leftovers;
         }
         return "?";
     }
