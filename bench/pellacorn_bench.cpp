@@ -1,14 +1,14 @@
 // One measurement per invocation, printed as "name value" lines; bench/run.sh repeats them beside
 // the standard tools and prints the table.
 
-#include "app/ErrorBox.h"
-#include "app/MessageBox.h"
-#include "app/TfrmMain.h"
-#include "app/WindowJobView.h"
 #include "checksum/ComputeFileMD5.h"
 #include "jobs/JoinWorker.h"
 #include "jobs/PieceNames.h"
 #include "jobs/SplitWorker.h"
+#include "window/MessageBox.h"
+#include "window/PellacornApplication.h"
+#include "window/TfrmMain.h"
+#include "window/WindowJobView.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -312,17 +312,18 @@ public:
 int RunSplit(int argc, char** argv, const QString& source, const QString& dest, qint64 chunk) {
     BenchWindow window(argc, argv);
     WindowJobView view(window.frm, *window.frm.SplitProgress, *window.frm.cmdSplit, SplitTexts,
-                       SplitJob);
+                       window.frm.SplitJob);
     const long windowRss = CurrentRssKiB();
-    CancelSplit = false;
+    window.frm.CancelSplit = false;
     const Stopwatch watch(RUSAGE_SELF);
     window.RunToEnd(
         view,
         [&](JobView& v) {
             return StartSplitWorker(
-                TSplitJob{QFile::encodeName(source), QFile::encodeName(dest), chunk}, SplitJob, v);
+                TSplitJob{QFile::encodeName(source), QFile::encodeName(dest), chunk},
+                window.frm.SplitJob, v);
         },
-        SplitRunning);
+        window.frm.SplitRunning);
     watch.Report();
     window.RequireSuccesses(1);
     std::printf("window_rss_kib %ld\npeak_rss_kib %ld\n", windowRss,
@@ -336,23 +337,23 @@ int RunSplitSeries(int argc, char** argv, const QString& source, const QString& 
                    int count) {
     BenchWindow window(argc, argv);
     WindowJobView view(window.frm, *window.frm.SplitProgress, *window.frm.cmdSplit, SplitTexts,
-                       SplitJob);
+                       window.frm.SplitJob);
     for (int k = 1; k <= count; ++k) {
         // The previous split's pieces go first, outside the timing, as a user would clear them.
         for (qint64 n = 1; QFile::remove(QFile::decodeName(
                  PieceFileName(QFile::encodeName(dest), QFile::encodeName(source), n)));
              ++n) {
         }
-        CancelSplit = false;
+        window.frm.CancelSplit = false;
         const auto start = Clock::now();
         window.RunToEnd(
             view,
             [&](JobView& v) {
                 return StartSplitWorker(
-                    TSplitJob{QFile::encodeName(source), QFile::encodeName(dest), chunk}, SplitJob,
-                    v);
+                    TSplitJob{QFile::encodeName(source), QFile::encodeName(dest), chunk},
+                    window.frm.SplitJob, v);
             },
-            SplitRunning);
+            window.frm.SplitRunning);
         Print(("seconds_" + std::to_string(k)).c_str(), SecondsSince(start));
     }
     window.RequireSuccesses(count);
@@ -362,16 +363,16 @@ int RunSplitSeries(int argc, char** argv, const QString& source, const QString& 
 int RunJoin(int argc, char** argv, const QString& firstPiece, const QString& dest) {
     BenchWindow window(argc, argv);
     WindowJobView view(window.frm, *window.frm.JoinProgress, *window.frm.cmdJoin, JoinTexts,
-                       JoinJob);
-    CancelJoin = false;
+                       window.frm.JoinJob);
+    window.frm.CancelJoin = false;
     const Stopwatch watch(RUSAGE_SELF);
     window.RunToEnd(
         view,
         [&](JobView& v) {
             return StartJoinWorker(TJoinJob{QFile::encodeName(firstPiece), QFile::encodeName(dest)},
-                                   JoinJob, v);
+                                   window.frm.JoinJob, v);
         },
-        JoinRunning);
+        window.frm.JoinRunning);
     watch.Report();
     window.RequireSuccesses(1);
     Finish();
@@ -482,8 +483,8 @@ int RunResponsiveness(int argc, char** argv, const QStringList& paths) {
 
     BenchWindow window(argc, argv);
     TfrmMain& frm = window.frm;
-    WindowJobView splitView(frm, *frm.SplitProgress, *frm.cmdSplit, SplitTexts, SplitJob);
-    WindowJobView joinView(frm, *frm.JoinProgress, *frm.cmdJoin, JoinTexts, JoinJob);
+    WindowJobView splitView(frm, *frm.SplitProgress, *frm.cmdSplit, SplitTexts, frm.SplitJob);
+    WindowJobView joinView(frm, *frm.JoinProgress, *frm.cmdJoin, JoinTexts, frm.JoinJob);
 
     // The first half second, while the window settles after showing, is not sampled.
     enum class Phase { Settling, Idle, Jobs } phase = Phase::Settling;
@@ -495,9 +496,9 @@ int RunResponsiveness(int argc, char** argv, const QStringList& paths) {
             idle.push_back(tick);
         if (phase != Phase::Jobs)
             return;
-        if (SplitRunning && JoinRunning && checksumRunning)
+        if (frm.SplitRunning && frm.JoinRunning && checksumRunning)
             allThree.push_back(tick);
-        if (SplitRunning || JoinRunning || checksumRunning)
+        if (frm.SplitRunning || frm.JoinRunning || checksumRunning)
             anyRunning.push_back(tick);
     });
     const auto waitSeconds = [&](double seconds) {
@@ -510,18 +511,18 @@ int RunResponsiveness(int argc, char** argv, const QStringList& paths) {
     waitSeconds(1.5);
 
     double splitSeconds = 0, joinSeconds = 0, checksumSeconds = 0;
-    CancelSplit = false;
-    CancelJoin = false;
+    frm.CancelSplit = false;
+    frm.CancelJoin = false;
     phase = Phase::Jobs;
     const ThreadSchedule windowBefore = ReadThreadSchedule();
     const Stopwatch watch(RUSAGE_SELF);
     const auto start = Clock::now();
     if (!StartSplitWorker(TSplitJob{QFile::encodeName(splitSource), QFile::encodeName(splitDest),
                                     100 * 1024 * 1024},
-                          SplitJob, splitView))
+                          frm.SplitJob, splitView))
         Fail("the split did not start");
     if (!StartJoinWorker(TJoinJob{QFile::encodeName(joinPiece), QFile::encodeName(joinDest)},
-                         JoinJob, joinView))
+                         frm.JoinJob, joinView))
         Fail("the join did not start");
     // The checksum runs as a click would run it: its own event loop nested in the window's.
     QTimer::singleShot(0, &frm, [&] {
@@ -534,9 +535,9 @@ int RunResponsiveness(int argc, char** argv, const QStringList& paths) {
     // Checked every 10 ms, like the probe, so that it adds little to the window thread's work.
     window.RunUntil(
         [&] {
-            if (splitSeconds == 0 && !SplitRunning)
+            if (splitSeconds == 0 && !frm.SplitRunning)
                 splitSeconds = SecondsSince(start);
-            if (joinSeconds == 0 && !JoinRunning)
+            if (joinSeconds == 0 && !frm.JoinRunning)
                 joinSeconds = SecondsSince(start);
             return splitSeconds > 0 && joinSeconds > 0 && checksumEnded;
         },

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Fails when a source file or a library reaches into a layer above its own, or a sideways one:
-#   base  <  checksum, lang, settings  <  jobs  <  app
+#   base  <  checksum, lang, settings  <  jobs  <  window, terminal  <  app
 # Every include of the program's own headers names its folder, and every folder may use only its
 # own files and those of the layers below it, in its includes and in its CMake links alike.
 #   scripts/check-layers.sh [source tree; default: this repository]
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 
-declare -A rank=([base]=0 [checksum]=1 [lang]=1 [settings]=1 [jobs]=2 [app]=3)
+declare -A rank=([base]=0 [checksum]=1 [lang]=1 [settings]=1 [jobs]=2 [window]=3 [terminal]=3
+    [app]=4)
 # The libraries' names, by the folder that builds them.
 declare -A library_folder=([pellacorn_base]=base [pellacorn_jobs]=jobs
     [pellacorn_checksum]=checksum [pellacorn_lang]=lang [pellacorn_settings]=settings
-    [pellacorn_app]=app [pellacorn_terminal]=app)
+    [pellacorn_window]=window [pellacorn_terminal]=terminal)
 
 faults=0
 fault() {
@@ -36,15 +37,21 @@ for folder in "${!rank[@]}"; do
         elif ! may_use "$folder" "$used"; then
             fault "${file#"$root"/}:$line: $folder may not include \"$header\""
         fi
-    done < <(grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$dir"/*.h "$dir"/*.cpp 2>/dev/null || true)
+    done < <(grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$dir"/*.h "$dir"/*.cpp \
+        "$dir"/*.h.in 2>/dev/null || true)
     # A .ui file names the headers of its custom widgets.
     while IFS=: read -r file line header; do
         used=${header%%/*}
         [[ -n ${rank[$used]+set} ]] && may_use "$folder" "$used" ||
             fault "${file#"$root"/}:$line: $folder may not include \"$header\""
     done < <(grep -HnoP '(?<=<header>)[^<]*(?=</header>)' "$dir"/*.ui 2>/dev/null || true)
-    # Each pellacorn_ library that the folder's CMake file links.
+    # Each pellacorn_ library that the folder's CMake file links, and Qt's GUI, which only the
+    # window may link: everything under it runs without a display.
     while IFS=: read -r line library; do
+        if [[ $library == Qt6::Gui || $library == Qt6::Widgets ]]; then
+            [[ $folder == window ]] || fault "src/$folder/CMakeLists.txt:$line: $folder may not link $library"
+            continue
+        fi
         used=${library_folder[$library]:-}
         if [[ -z $used ]]; then
             fault "src/$folder/CMakeLists.txt:$line: links $library, of no layer"
@@ -52,13 +59,14 @@ for folder in "${!rank[@]}"; do
             fault "src/$folder/CMakeLists.txt:$line: $folder may not link $library"
         fi
     done < <(awk '/target_link_libraries\(/ { linking = 1 }
-        linking { for (i = 1; i <= NF; i++) if ($i ~ /^pellacorn_/) {
+        linking { for (i = 1; i <= NF; i++) if ($i ~ /^(pellacorn_|Qt6::(Gui|Widgets))/) {
             name = $i; sub(/\).*/, "", name); print NR ":" name } }
         linking && /\)/ { linking = 0 }' "$dir/CMakeLists.txt")
 done
 
 if ((faults > 0)); then
-    echo "check-layers: $faults crossing(s) of the layers base < jobs, checksum, lang, settings < app" >&2
+    echo "check-layers: $faults crossing(s) of the layers" \
+        "base < jobs, checksum, lang, settings < window, terminal < app" >&2
     exit 1
 fi
 echo "check-layers: every include and link points down"

@@ -7,15 +7,19 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh build test
 
 bash scripts/check-layers.sh
-# The check must also catch a crossing: a copy of the tree with one upward include fails it.
+# The check must also catch a crossing: a copy of the tree with one upward include, or one
+# include from the terminal into the window, fails it.
 probe=$(mktemp -d)
 trap 'rm -rf "$probe"' EXIT
-cp -r src "$probe/"
-echo '#include "app/TfrmMain.h"' >>"$probe/src/base/FileFault.cpp"
-if bash scripts/check-layers.sh "$probe" 2>/dev/null; then
-    echo "test.sh: the layer check let an upward include through" >&2
-    exit 1
-fi
+for crossing in 'base/FileFault.cpp:window/TfrmMain.h' 'terminal/TerminalCommand.cpp:window/TfrmMain.h'; do
+    rm -rf "$probe/src"
+    cp -r src "$probe/"
+    echo "#include \"${crossing#*:}\"" >>"$probe/src/${crossing%%:*}"
+    if bash scripts/check-layers.sh "$probe" 2>/dev/null; then
+        echo "test.sh: the layer check let src/${crossing%%:*} include ${crossing#*:}" >&2
+        exit 1
+    fi
+done
 
 jobs=$(nproc)
 configure_and_build() {

@@ -39,17 +39,15 @@ const LangKey::Text& OwnReasonText(FaultReason reason) {
 
 } // namespace
 
-QString ReasonWords(const FileFault& fault,
-                    const std::function<QString(const LangKey::Text&)>& text,
-                    const std::function<QString(const QByteArray&)>& shown) {
+QString ReasonWords(const FileFault& fault, const Wording& wording) {
     switch (fault.reason) {
     case FaultReason::SystemError:
         return SystemReason(fault.error);
     case FaultReason::PieceMissing:
-        return text(OwnReasonText(fault.reason)).arg(shown(fault.other));
+        return wording.text(OwnReasonText(fault.reason)).arg(wording.shown(fault.other));
     case FaultReason::NoWorkerThread:
-        return text(OwnReasonText(fault.reason)).arg(SystemReason(fault.error));
+        return wording.text(OwnReasonText(fault.reason)).arg(SystemReason(fault.error));
     default:
-        return text(OwnReasonText(fault.reason));
+        return wording.text(OwnReasonText(fault.reason));
     }
 }

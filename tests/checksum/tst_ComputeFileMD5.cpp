@@ -21,9 +21,9 @@ namespace {
 
 // Why there is no digest, in the built-in English that the rows compare.
 QString WhyNot(const FileDigest& result) {
-    return ReasonWords(
-        result.fault, [](const LangKey::Text& key) { return QString::fromUtf8(key.builtIn); },
-        [](const QByteArray& path) { return QFile::decodeName(path); });
+    return ReasonWords(result.fault, {BuiltInText, [](const QByteArray& path) {
+                                          return QFile::decodeName(path);
+                                      }});
 }
 
 } // namespace

@@ -35,9 +35,9 @@ public:
                                             "write", "close", "replace"};
         const FileFault& fault = outcome.fault;
         // The reasons in the terminal's English, as the tests compare them.
-        const QString reason = ReasonWords(
-            fault, [](const LangKey::Text& key) { return QString::fromUtf8(key.builtIn); },
-            [](const QByteArray& path) { return QFile::decodeName(FileNamePart(path)); });
+        const QString reason = ReasonWords(fault, {BuiltInText, [](const QByteArray& path) {
+                                                       return QFile::decodeName(FileNamePart(path));
+                                                   }});
         const QString where =
             QString(steps[int(fault.step)]) +
             (fault.path.isEmpty() ? "" : " " + QFile::decodeName(fault.path) + ":") + " " + reason;

@@ -19,8 +19,14 @@ bool WindowFixture::Open() {
 
 bool WindowFixture::Close() {
     // A window closed under a running worker would leave it writing to a window that is gone.
-    if (!QTest::qWaitFor([] { return !SplitRunning && !JoinRunning; }, 60000))
-        return false;
+    if (frm) {
+        frm->close();
+        const auto idle = [this] {
+            return !frm->SplitRunning && !frm->JoinRunning && !frm->ChecksumJob.running;
+        };
+        if (!QTest::qWaitFor(idle, 60000))
+            return false;
+    }
     frm.reset();
     boxes.clear();
     kinds.clear();

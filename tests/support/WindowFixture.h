@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/MessageBox.h"
-#include "app/TfrmMain.h"
+#include "window/MessageBox.h"
+#include "window/TfrmMain.h"
 
 #include <QList>
 #include <QStringList>

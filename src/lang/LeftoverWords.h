@@ -1,0 +1,10 @@
+#pragma once
+
+#include "lang/Wording.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The line that tells of pieces an earlier split left after the new ones, `first` to `last` (the
+// same piece when only one is left), in the view's wording.
+QString LeftoverWords(const QByteArray& first, const QByteArray& last, const Wording& wording);

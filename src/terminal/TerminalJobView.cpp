@@ -1,0 +1,155 @@
+#include "terminal/TerminalJobView.h"
+
+#include "lang/LeftoverWords.h"
+#include "lang/ReasonWords.h"
+#include "terminal/QuotedName.h"
+#include "terminal/TerminalOutput.h"
+
+#include <unistd.h>
+
+namespace {
+
+QString StepWords(FileStep step) {
+    switch (step) {
+    case FileStep::Open:
+        return QStringLiteral("open");
+    case FileStep::Create:
+        return QStringLiteral("create");
+    case FileStep::Read:
+        return QStringLiteral("read");
+    case FileStep::Write:
+        return QStringLiteral("write");
+    case FileStep::Close:
+        return QStringLiteral("close");
+    case FileStep::Replace:
+        return QStringLiteral("replace");
+    case FileStep::None:
+        break;
+    }
+    return {};
+}
+
+QString Bytes(qint64 bytes) {
+    static const char* const units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
+    double value = double(bytes);
+    int unit = 0;
+    while (value >= 1024 && unit < 4) {
+        value /= 1024;
+        ++unit;
+    }
+    return QString::number(value, 'f', unit == 0 ? 0 : 1) + QLatin1Char(' ') + units[unit];
+}
+
+QString Duration(double seconds) {
+    const qint64 whole = qint64(seconds + 0.5);
+    const QString minutesAndSeconds =
+        QStringLiteral("%1:%2")
+            .arg(whole / 60 % 60, whole >= 3600 ? 2 : 1, 10, QChar('0'))
+            .arg(whole % 60, 2, 10, QChar('0'));
+    return whole >= 3600 ? QString::number(whole / 3600) + QLatin1Char(':') + minutesAndSeconds
+                         : minutesAndSeconds;
+}
+
+} // namespace
+
+const Wording& TerminalWording() {
+    static const Wording wording{BuiltInText, [](const QByteArray& path) {
+                                     return QString::fromLocal8Bit(QuotedName(path));
+                                 }};
+    return wording;
+}
+
+QString ReasonInEnglish(const FileFault& fault) {
+    return ReasonWords(fault, TerminalWording());
+}
+
+QString FaultWords(const FileFault& fault) {
+    const QString reason = ReasonInEnglish(fault);
+    if (fault.step == FileStep::None || fault.path.isEmpty())
+        return reason;
+    return QStringLiteral("cannot %1 %2: %3")
+        .arg(StepWords(fault.step), QString::fromLocal8Bit(QuotedName(fault.path)), reason);
+}
+
+TerminalJobView::TerminalJobView(std::FILE* errors, QByteArray subject, bool verbose, Clock clock)
+    : errors(errors)
+    , subject(std::move(subject))
+    , verbose(verbose)
+    , clock(std::move(clock))
+    , progressLine(::isatty(::fileno(errors)) == 1) {}
+
+void TerminalJobView::ShowProgress(const JobProgress& progress) {
+    ShowBytes(progress);
+}
+
+void TerminalJobView::ShowBytes(const JobProgress& progress) {
+    if (!progressLine || progress.total <= 0)
+        return;
+    // Pieces can end thousands of times a second; the line changes no more than ten.
+    const auto now = clock();
+    if (lastDrawn && now - *lastDrawn < std::chrono::milliseconds(100))
+        return;
+    lastDrawn = now;
+    const double seconds = std::chrono::duration<double>(now - started).count();
+    const double speed = seconds > 0 ? double(progress.done) / seconds : 0;
+    QString line = QStringLiteral("%1%  %2 of %3")
+                       .arg(progress.percent, 3)
+                       .arg(Bytes(progress.done), Bytes(progress.total));
+    if (speed > 0)
+        line += QStringLiteral("  %1/s  %2 left")
+                    .arg(Bytes(qint64(speed)),
+                         Duration(double(progress.total - progress.done) / speed));
+    // Carriage return and erase to the end of the line: the line is redrawn in place.
+    std::fprintf(errors, "\r%s\033[K", line.toLocal8Bit().constData());
+    std::fflush(errors);
+    lineShown = true;
+}
+
+void TerminalJobView::EraseLine() {
+    if (lineShown) {
+        std::fputs("\r\033[K", errors);
+        lineShown = false;
+    }
+}
+
+void TerminalJobView::ShowFileWritten(const QByteArray& path) {
+    if (!verbose)
+        return;
+    EraseLine();
+    WriteOut("creating file " + QuotedName(path) + '\n');
+    std::fflush(stdout);
+}
+
+void TerminalJobView::ShowOutcome(const JobOutcome& outcome) {
+    EraseLine();
+    QString words;
+    switch (outcome.end) {
+    case JobOutcome::End::Done:
+        status = 0;
+        if (!outcome.leftovers.IsEmpty())
+            std::fprintf(
+                errors, "pellacorn: warning: %s\n",
+                LeftoverWords(outcome.leftovers.first, outcome.leftovers.last, TerminalWording())
+                    .toLocal8Bit()
+                    .constData());
+        return;
+    case JobOutcome::End::Cancelled:
+        status = 130;
+        return;
+    case JobOutcome::End::NoPieceSize:
+        words = QStringLiteral("cannot split %1: the piece size must be above zero")
+                    .arg(QString::fromLocal8Bit(QuotedName(subject)));
+        break;
+    case JobOutcome::End::TooSmallToSplit:
+        words = QStringLiteral("cannot split %1: it is not larger than one piece")
+                    .arg(QString::fromLocal8Bit(QuotedName(subject)));
+        break;
+    case JobOutcome::End::PieceUnopened:
+    case JobOutcome::End::SourceUnopened:
+    case JobOutcome::End::Failed:
+        words = FaultWords(outcome.fault);
+        break;
+    }
+    status = 1;
+    std::fprintf(errors, "pellacorn: %s\n", words.toLocal8Bit().constData());
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "jobs/JobView.h"
+#include "lang/Wording.h"
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <optional>
+
+// The terminal's wording: the built-in English, and every file named as QuotedName quotes it, so
+// that nothing in a name can act on the terminal.
+const Wording& TerminalWording();
+
+// The terminal's words for why a file operation failed: the system's, or the program's own.
+QString ReasonInEnglish(const FileFault& fault);
+
+// The terminal's words for a failed step, as Linux tools put it:
+// "cannot write '/srv/x.bin.003': No space left on device".
+QString FaultWords(const FileFault& fault);
+
+// A worker's view in a terminal: a progress line on standard error while the job runs, when
+// standard error is a terminal, redrawn at most ten times a second; the outcome on standard error
+// in the words of Linux tools; with `verbose`, "creating file 'NAME'" on standard output for each
+// file written, as coreutils' split --verbose says it.
+class TerminalJobView : public JobView {
+public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    // `subject`: the file that the job works on, named where an ending involves no other file.
+    // `clock` stands in for the steady clock in tests.
+    TerminalJobView(std::FILE* errors, QByteArray subject, bool verbose = false,
+                    Clock clock = std::chrono::steady_clock::now);
+
+    void ShowProgress(const JobProgress& progress) override;
+    void ShowBytes(const JobProgress& progress) override;
+    void ShowFileWritten(const QByteArray& path) override;
+    void ShowOutcome(const JobOutcome& outcome) override;
+
+    // 0 once the job is done, 1 when it failed, 130 when it was interrupted.
+    int ExitStatus() const { return status; }
+
+private:
+    void EraseLine();
+
+    std::FILE* errors;
+    QByteArray subject;
+    bool verbose;
+    Clock clock;
+    bool progressLine;
+    bool lineShown = false;
+    std::chrono::steady_clock::time_point started = clock();
+    std::optional<std::chrono::steady_clock::time_point> lastDrawn;
+    int status = 0;
+};

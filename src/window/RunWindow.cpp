@@ -1,0 +1,52 @@
+#include "window/RunWindow.h"
+
+#include "base/AppInfo.h"
+#include "window/PellacornApplication.h"
+#include "window/TfrmMain.h"
+#include "window/WindowFont.h"
+
+#include <QByteArray>
+#include <QList>
+#include <cstdio>
+#include <cstdlib>
+#include <tuple>
+
+namespace {
+
+// Qt's messages while the window's platform starts, held back: when no display can be reached Qt
+// ends the program with a fatal message, and the user gets one line of ours instead.
+QList<std::tuple<QtMsgType, QString>> startupMessages;
+
+void HoldStartupMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtFatalMsg) {
+        startupMessages.append({type, message});
+        return;
+    }
+    std::fputs("pellacorn: cannot open the window: no display can be reached; the terminal "
+               "commands split, join and md5 need none (see 'pellacorn --help')\n",
+               stderr);
+    std::_Exit(1);
+}
+
+} // namespace
+
+void RunWindow(int argc, char* argv[]) {
+    const QtMessageHandler previousHandler = qInstallMessageHandler(HoldStartupMessage);
+    PellacornApplication app(argc, argv);
+    qInstallMessageHandler(previousHandler);
+    for (const auto& [type, message] : startupMessages)
+        qt_message_output(type, {}, message);
+    QApplication::setApplicationName(AppTitle);
+    // Links the running window to its menu entry on Wayland.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Pellacorn"));
+    LoadWindowFont();
+
+    TfrmMain frmMain;
+    frmMain.show();
+    const int code = app.exec();
+
+    // Workers are never waited for: one may still be copying, or waiting on the window that is
+    // gone. Nothing is saved at exit, so the process ends here without tearing down what they use.
+    std::fflush(nullptr);
+    std::_Exit(code);
+}

@@ -1,0 +1,433 @@
+#include "window/TfrmMain.h"
+
+#include "base/AppInfo.h"
+#include "checksum/ComputeFileMD5.h"
+#include "jobs/ChunkSize.h"
+#include "jobs/JobCommon.h"
+#include "jobs/JoinWorker.h"
+#include "jobs/PieceNames.h"
+#include "jobs/SplitWorker.h"
+#include "lang/LangText.h"
+#include "lang/LanguageList.h"
+#include "settings/uSaveReg.h"
+#include "window/ChecksumJobView.h"
+#include "window/ExistingPath.h"
+#include "window/FieldText.h"
+#include "window/Links.h"
+#include "window/MessageBox.h"
+#include "window/PellacornApplication.h"
+#include "window/Picture.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QMimeData>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <QWindow>
+#include <cstdlib>
+
+namespace {
+
+void OpenWebAddress(const QString& address) {
+    // Whether a browser opened is not our concern: the user sees nothing either way.
+    try {
+        QDesktopServices::openUrl(QUrl(address));
+    } catch (...) {
+    }
+}
+
+QFont WindowFont(int pixelSize) {
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(QWidget* parent)
+    : QWidget(parent)
+    , Timer1(new QTimer(this))
+    , OpenDlg(*this) {
+    // The pictures are compiled into a static library, whose resources need registering.
+    Q_INIT_RESOURCE(images);
+    setupUi(this);
+    splitView.emplace(*this, *SplitProgress, *cmdSplit, SplitTexts, SplitJob);
+    joinView.emplace(*this, *JoinProgress, *cmdJoin, JoinTexts, JoinJob);
+    SetUpLook();
+    ConnectHandlers();
+    RunGuarded([this] { FormCreate(); });
+}
+
+void TfrmMain::SetUpLook() {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(637, 371);
+    setFont(WindowFont(11));
+    QIcon icon;
+    for (int size : {16, 32, 48})
+        icon.addFile(QStringLiteral(":/images/icon-%1.png").arg(size));
+    setWindowIcon(icon);
+
+    QFont title = WindowFont(13);
+    title.setBold(true);
+    Label1->setFont(title);
+    for (QLabel* label : std::initializer_list<QLabel*>{Label7, Label2, Label3}) {
+        QFont bold = WindowFont(11);
+        bold.setBold(true);
+        bold.setUnderline(label == Label3);
+        label->setFont(bold);
+    }
+    Label7->setText(QStringLiteral("v%1 (26 January 2015)").arg(AppFileVersion));
+    Label2->setText(QStringLiteral("Copyright © 2015 Orbelline. All rights reserved."));
+    Label3->setText(Links::WebSite);
+    Label3->setStyleSheet(QStringLiteral("color: rgb(0, 0, 128);"));
+    sLabel4->setText(QStringLiteral("MD5 digest: OpenSSL libcrypto, Apache License 2.0"));
+    for (QLabel* label :
+         std::initializer_list<QLabel*>{Label1, Label7, Label2, Label3, sLabel6, sLabel4})
+        label->adjustSize();
+
+    Timer1->setInterval(200);
+}
+
+void TfrmMain::ConnectHandlers() {
+    const auto bind = [this](auto* sender, auto signal, void (TfrmMain::*handler)()) {
+        connect(sender, signal, this,
+                [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); });
+    };
+    bind(cmdSplit, &QPushButton::clicked, &TfrmMain::cmdSplitClick);
+    bind(cmdExitSplit, &QPushButton::clicked, &TfrmMain::cmdExitSplitClick);
+    bind(cmdSplitBrowse, &QPushButton::clicked, &TfrmMain::cmdSplitBrowseClick);
+    bind(cmdDestinationBrowse, &QPushButton::clicked, &TfrmMain::cmdDestinationBrowseClick);
+    bind(cmdJoin, &QPushButton::clicked, &TfrmMain::cmdJoinClick);
+    bind(cmdExitJoin, &QPushButton::clicked, &TfrmMain::cmdExitJoinClick);
+    bind(cmdBrowseJoin, &QPushButton::clicked, &TfrmMain::cmdBrowseJoinClick);
+    bind(cmdBrowseJoinFolder, &QPushButton::clicked, &TfrmMain::cmdBrowseJoinFolderClick);
+    bind(imgFacebookLike, &ClickableLabel::clicked, &TfrmMain::imgFacebookLikeClick);
+    bind(imgTweet, &ClickableLabel::clicked, &TfrmMain::imgTweetClick);
+    bind(imgDonate, &ClickableLabel::clicked, &TfrmMain::imgDonateClick);
+    bind(Label3, &ClickableLabel::clicked, &TfrmMain::Label3Click);
+    bind(Button1, &QPushButton::clicked, &TfrmMain::Button1Click);
+    bind(Timer1, &QTimer::timeout, &TfrmMain::Timer1Timer);
+    bind(cbLang, &QComboBox::currentIndexChanged, &TfrmMain::cbLangChange);
+}
+
+void TfrmMain::FormCreate() {
+    setWindowTitle(AppTitle + QStringLiteral(" v") + AppVersion);
+    pgcMain->setCurrentIndex(0);
+    // The window opens on its tabs, not on the banner's first link.
+    pgcMain->setFocus();
+
+    // Only the window takes drops: a file dropped onto any control arrives here, and no edit
+    // takes the dropped text for itself.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->setAcceptDrops(false);
+    setAcceptDrops(true);
+
+    const QStringList languages = ListLanguageFiles(LanguageFolder());
+    {
+        const QSignalBlocker quiet(cbLang); // the choice is applied once, below
+        cbLang->addItems(languages);
+        cbLang->setCurrentIndex(-1); // adding to an empty list would select its first entry
+        const QString remembered = RegValueExists(QStringLiteral("Lang"))
+                                       ? RegLoadString(QStringLiteral("Lang"))
+                                       : QString();
+        cbLang->setCurrentIndex(StartLanguageIndex(languages, remembered));
+    }
+    cbLangChange();
+}
+
+void TfrmMain::cbLangChange() {
+    const QString name = cbLang->currentText();
+    RegSaveString(QStringLiteral("Lang"), name);
+    SetLangFile(LanguageFilePath(name));
+    SetLanguage();
+}
+
+void TfrmMain::SetLanguage() {
+    const auto tab = [this](QWidget* page, const LangKey::Text& text) {
+        const int index = pgcMain->indexOf(page);
+        pgcMain->setTabText(index, QStringLiteral("  %1  ").arg(GetLangText(text)));
+        // The blanks around the caption are only for the look.
+        pgcMain->tabBar()->setAccessibleTabName(index, GetLangText(text));
+    };
+    tab(TabSheet1, LangKey::TabSplitter);
+    tab(TabSheet2, LangKey::TabJoiner);
+    tab(TabSheet4, LangKey::TabChecksum);
+    tab(TabSheet5, LangKey::TabLanguage);
+    tab(TabSheet3, LangKey::TabAbout);
+    txtSourceFileLabel->setText(GetLangText(LangKey::SourceFileLabel));
+    txtSplitDestinationLabel->setText(GetLangText(LangKey::SplitDestinationLabel));
+    txtSizeLabel->setText(GetLangText(LangKey::SizeLabel));
+    splitView->ShowCaption();
+    cmdExitSplit->setText(GetLangText(LangKey::ExitSplitButton));
+    txtJoinPathLabel->setText(GetLangText(LangKey::JoinPathLabel));
+    txtJoinDestinationLabel->setText(GetLangText(LangKey::JoinDestinationLabel));
+    joinView->ShowCaption();
+    cmdExitJoin->setText(GetLangText(LangKey::ExitJoinButton));
+    txtFileChecksumLabel->setText(GetLangText(LangKey::FileChecksumLabel));
+    txtMD5Label->setText(GetLangText(LangKey::Md5Label));
+    imgFacebookLike->setToolTip(GetLangText(LangKey::FacebookHint));
+    imgTweet->setToolTip(GetLangText(LangKey::TweetHint));
+    imgDonate->setToolTip(GetLangText(LangKey::DonateHint));
+
+    // Screen readers need words where a caption is "..." or where there is no caption at all.
+    const auto name = [](QWidget* control, const LangKey::Text& text) {
+        control->setAccessibleName(GetLangText(text));
+    };
+    name(imgFacebookLike, LangKey::FacebookHint);
+    name(imgTweet, LangKey::TweetHint);
+    name(imgDonate, LangKey::DonateHint);
+    name(cmdSplitBrowse, LangKey::SplitBrowseName);
+    name(cmdDestinationBrowse, LangKey::SplitDestinationBrowseName);
+    name(SplitProgress, LangKey::SplitProgressName);
+    name(cmdBrowseJoin, LangKey::JoinBrowseName);
+    name(cmdBrowseJoinFolder, LangKey::JoinDestinationBrowseName);
+    name(JoinProgress, LangKey::JoinProgressName);
+    name(Button1, LangKey::ChecksumBrowseName);
+    // A list's accessible name is the entry it shows; its unseen label says what it is for.
+    cmbSizeFormatLabel->setText(GetLangText(LangKey::SizeUnitName));
+    cbLangLabel->setText(GetLangText(LangKey::TabLanguage));
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    ShowPictures();
+    if (placed || !screen())
+        return;
+    placed = true;
+    // Moved to a screen of another density, the window draws its pictures anew.
+    connect(windowHandle(), &QWindow::screenChanged, this, &TfrmMain::ShowPictures);
+    QSize outer = frameGeometry().size().expandedTo(size());
+    move(CentredTopLeft(screen()->availableGeometry(), outer));
+}
+
+void TfrmMain::ShowPictures() {
+    const qreal ratio = devicePixelRatioF();
+    Image1->setPixmap(Picture(QStringLiteral(":/images/banner.png"), ratio));
+    imgFacebookLike->setPixmap(Picture(QStringLiteral(":/images/facebook.png"), ratio));
+    imgTweet->setPixmap(Picture(QStringLiteral(":/images/tweet.png"), ratio));
+    imgDonate->setPixmap(Picture(QStringLiteral(":/images/donate.png"), ratio));
+}
+
+QPoint CentredTopLeft(const QRect& workArea, const QSize& outerSize) {
+    // Integer division truncates toward zero, so a window wider than the screen can come out
+    // negative; it is then pushed back to the work area's edge.
+    const int left = (workArea.width() - outerSize.width()) / 2;
+    const int top = (workArea.height() - outerSize.height()) / 2;
+    return {workArea.left() + std::max(left, 0), workArea.top() + std::max(top, 0)};
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    AppClosing = true;
+    ChecksumJob.cancel = true;
+    emit closing();
+    QWidget::closeEvent(event);
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* event) {
+    event->acceptProposedAction();
+    AcceptDroppedFiles(*event->mimeData());
+}
+
+void TfrmMain::AcceptDroppedFiles(const QMimeData& drop) {
+    const QList<QUrl> items = drop.urls();
+    if (items.size() != 1 || !items.constFirst().isLocalFile())
+        return;
+    // The path as dropped: a link is not followed, though it counts by what it leads to.
+    const QString path = items.constFirst().toLocalFile();
+    if (!IsExistingFile(path))
+        return;
+    QWidget* const tab = pgcMain->currentWidget();
+    if (tab == TabSheet1 && cmdSplit->isEnabled()) {
+        txtSourceFile->setText(path);
+    } else if (tab == TabSheet2 && cmdJoin->isEnabled()) {
+        txtJoinPath->setText(path);
+    } else if (tab == TabSheet4 && Button1->isEnabled()) {
+        txtFileChecksum->setText(path);
+        // Started once the drop is over, so the program the file came from is not kept waiting.
+        QTimer::singleShot(0, this, [this, path] { CalculateFileChecksum(path); });
+    }
+}
+
+void TfrmMain::ShowWarning(const QString& text) {
+    MessageBox::Show(this, MessageBox::Kind::Warning, text);
+}
+
+void TfrmMain::ShowInfo(const QString& text) {
+    MessageBox::Show(this, MessageBox::Kind::Information, text);
+}
+
+bool TfrmMain::SelectFolder(QString& path) {
+    const auto folder = FileDialog::PickFolder(this, GetLangText(LangKey::MSG_SELECT_FOLDER));
+    if (!folder)
+        return false;
+    path = *folder;
+    return true;
+}
+
+QString TfrmMain::PickFile(const QString& pattern, const QLineEdit* field) {
+    const QString filter = GetLangText(LangKey::MSG_ALL_FILES) + pattern;
+    return OpenDlg
+        .Pick(GetLangText(LangKey::MSG_SELECT_FILE), FolderPart(field->text()), filter,
+              GetLangText(LangKey::MSG_FILE_ERROR))
+        .value_or(QString());
+}
+
+void TfrmMain::PickFileAndFolder(const QString& filter, QLineEdit* file, QLineEdit* destination) {
+    const QString chosen = PickFile(filter, file);
+    if (chosen.isEmpty())
+        return;
+    file->setText(chosen);
+    destination->setText(FolderPart(chosen));
+}
+
+void TfrmMain::PickDestination(QLineEdit* destination) {
+    QString folder;
+    if (SelectFolder(folder))
+        destination->setText(folder + QLatin1Char('/'));
+}
+
+void TfrmMain::cmdSplitBrowseClick() {
+    PickFileAndFolder(QStringLiteral(" (*)"), txtSourceFile, txtSplitDestination);
+}
+
+void TfrmMain::cmdDestinationBrowseClick() {
+    PickDestination(txtSplitDestination);
+}
+
+void TfrmMain::cmdBrowseJoinClick() {
+    PickFileAndFolder(QStringLiteral(" (*.001)"), txtJoinPath, txtJoinDestination);
+}
+
+void TfrmMain::cmdBrowseJoinFolderClick() {
+    PickDestination(txtJoinDestination);
+}
+
+void TfrmMain::cmdSplitClick() {
+    if (splitView->OffersCancel()) {
+        splitView->Cancel();
+        return;
+    }
+    // The previous split has not ended yet: a second one would share its cancel flag.
+    if (SplitRunning)
+        return;
+    if (!IsExistingFile(txtSourceFile->text()) || !IsExistingFolder(txtSplitDestination->text()))
+        return;
+    TSplitJob job{QFile::encodeName(txtSourceFile->text()),
+                  QFile::encodeName(txtSplitDestination->text())};
+    const SizeUnit unit =
+        cmbSizeFormat->currentText() == QLatin1String("KBs") ? SizeUnit::KB : SizeUnit::MB;
+    job.ChunkSize = SizeToBytes(unit, ParseSizeCount(txtSize->text()));
+    // A negative count would make empty pieces without end; it is refused like zero.
+    if (job.ChunkSize <= 0) {
+        ShowWarning(GetLangText(LangKey::MSG_CHUNK_IS_ZERO));
+        return;
+    }
+    splitView->Start([&job](JobControl& control, JobView& view) {
+        return StartSplitWorker(std::move(job), control, view);
+    });
+}
+
+void TfrmMain::Button1Click() {
+    if (!Button1->isEnabled())
+        return;
+    const QString file = PickFile(QStringLiteral(" (*)"), txtFileChecksum);
+    if (!file.isEmpty())
+        CalculateFileChecksum(file);
+}
+
+void TfrmMain::CalculateFileChecksum(const QString& sFile) {
+    if (!Button1->isEnabled())
+        return;
+    DotCount = 0;
+    Timer1->start();
+    Button1->setEnabled(false);
+    txtMD5->clear();
+    txtFileChecksum->setText(sFile);
+    const QString result = RunChecksumWorker(sFile);
+    Timer1->stop();
+    if (!AppClosing)
+        txtMD5->setText(result);
+    Button1->setEnabled(true);
+}
+
+QString TfrmMain::RunChecksumWorker(const QString& file) {
+    QEventLoop wait;
+    connect(this, &TfrmMain::closing, &wait, &QEventLoop::quit);
+    const auto view = std::make_shared<ChecksumJobView>(wait);
+    ChecksumJob.cancel = AppClosing.load();
+    const bool started = StartJob(ChecksumJob, *view,
+                                  [view, path = QFile::encodeName(file), &control = ChecksumJob] {
+                                      RunJob(control, *view, [&] {
+                                          view->SetDigest(ComputeFileMD5(path, control.cancel));
+                                          return JobOutcome();
+                                      });
+                                  });
+    if (started && !AppClosing)
+        wait.exec();
+    return view->Digest();
+}
+
+void TfrmMain::Timer1Timer() {
+    DotCount = DotCount >= 4 ? 0 : DotCount + 1;
+    txtMD5->setText(QString(qsizetype(DotCount), QLatin1Char('.')));
+}
+
+void TfrmMain::cmdJoinClick() {
+    if (joinView->OffersCancel()) {
+        joinView->Cancel();
+        return;
+    }
+    // The previous join has not ended yet: a second one would share its cancel flag.
+    if (JoinRunning)
+        return;
+    if (!IsExistingFile(txtJoinPath->text()) || !IsExistingFolder(txtJoinDestination->text()))
+        return;
+    TJoinJob job{QFile::encodeName(TrimControlAndBlanks(txtJoinPath->text())),
+                 QFile::encodeName(TrimControlAndBlanks(txtJoinDestination->text()))};
+    joinView->Start([&job](JobControl& control, JobView& view) {
+        return StartJoinWorker(std::move(job), control, view);
+    });
+}
+
+void TfrmMain::cmdExitJoinClick() {
+    TerminateApp();
+}
+
+void TfrmMain::cmdExitSplitClick() {
+    TerminateApp();
+}
+
+void TfrmMain::imgFacebookLikeClick() {
+    OpenWebAddress(Links::Facebook);
+}
+
+void TfrmMain::imgTweetClick() {
+    OpenWebAddress(Links::Twitter);
+}
+
+void TfrmMain::imgDonateClick() {
+    OpenWebAddress(Links::Donate);
+}
+
+void TfrmMain::Label3Click() {
+    OpenWebAddress(Links::WebSite);
+}
+
+void TerminateApp() {
+    std::_Exit(0);
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "jobs/JobControl.h"
+#include "lang/LangKeys.h"
+#include "ui_TfrmMain.h"
+#include "window/FileDialog.h"
+#include "window/WindowJobView.h"
+
+#include <QWidget>
+#include <atomic>
+#include <optional>
+
+class QMimeData;
+class QTimer;
+
+// The program's one window: the banner with its links, and the Splitter, Joiner, Checksum,
+// Language and About tabs.
+class TfrmMain : public QWidget, public Ui::TfrmMain {
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget* parent = nullptr);
+
+    // Puts the current language's captions, labels and hints on the window.
+    void SetLanguage();
+    // Shows the MD5 of `sFile` in txtMD5, handling the window's events while it is computed.
+    // Returns once the result is shown or the window is closing; does nothing during a run.
+    void CalculateFileChecksum(const QString& sFile);
+
+    void ShowWarning(const QString& text);
+    void ShowInfo(const QString& text);
+    // The chosen folder's path in `path`; false, leaving `path` alone, when the user cancels.
+    bool SelectFolder(QString& path);
+
+    QTimer* Timer1; // the checksum's busy dots
+
+    // The window's jobs, one of each kind at a time, and their flags under the names the window's
+    // code uses.
+    JobControl SplitJob;
+    JobControl JoinJob;
+    JobControl ChecksumJob;
+    std::atomic<bool>& CancelSplit = SplitJob.cancel;
+    std::atomic<bool>& SplitRunning = SplitJob.running;
+    std::atomic<bool>& CancelJoin = JoinJob.cancel;
+    std::atomic<bool>& JoinRunning = JoinJob.running;
+    // Set once the window starts closing and never cleared: a running checksum is cancelled, and
+    // the window stops waiting for it.
+    std::atomic<bool> AppClosing{false};
+
+public slots:
+    void cmdSplitClick();
+    void cmdExitSplitClick();
+    void cmdSplitBrowseClick();
+    void cmdDestinationBrowseClick();
+    void cmdJoinClick();
+    void cmdExitJoinClick();
+    void cmdBrowseJoinClick();
+    void cmdBrowseJoinFolderClick();
+    void imgFacebookLikeClick();
+    void imgTweetClick();
+    void imgDonateClick();
+    void Label3Click();
+    void Button1Click();
+    void Timer1Timer();
+    void cbLangChange();
+
+signals:
+    // The window has been asked to close; a running checksum stops waiting.
+    void closing();
+
+protected:
+    // The close box, the window menu and Alt+F4 all arrive here.
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void FormCreate();
+    // One dropped file fills the file field of the tab on show.
+    void AcceptDroppedFiles(const QMimeData& drop);
+    void SetUpLook();
+    // The banner and the link buttons, sharp at the density of the window's screen.
+    void ShowPictures();
+    void ConnectHandlers();
+    // The picked file's path, or the empty text on a cancel; the picker opens in the folder of
+    // the file that `field` holds.
+    QString PickFile(const QString& filter, const QLineEdit* field);
+    // Fills a file field and its destination field, the file's own folder, from the picker.
+    void PickFileAndFolder(const QString& filter, QLineEdit* file, QLineEdit* destination);
+    void PickDestination(QLineEdit* destination);
+    QString RunChecksumWorker(const QString& file);
+
+    FileDialog::OpenDialog OpenDlg;
+    // Set up once the controls exist.
+    std::optional<WindowJobView> splitView;
+    std::optional<WindowJobView> joinView;
+    bool placed = false;
+    quint32 DotCount = 0;
+};
+
+// Ends the process at once with exit code 0, leaving running workers and their files as they are.
+[[noreturn]] void TerminateApp();
+
+// Where the window opens: centred in the work area, never left of or above it.
+QPoint CentredTopLeft(const QRect& workArea, const QSize& outerSize);

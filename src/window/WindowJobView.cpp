@@ -1,0 +1,119 @@
+#include "window/WindowJobView.h"
+
+#include "base/PathParts.h"
+#include "lang/LangText.h"
+#include "lang/LeftoverWords.h"
+#include "lang/ReasonWords.h"
+#include "window/MessageBox.h"
+
+#include <QFile>
+#include <QMetaObject>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+
+const JobTexts SplitTexts{LangKey::SplitButton, LangKey::CMD_SPLIT, LangKey::MSG_SPLIT_SUCCESS,
+                          LangKey::MSG_SPLIT_ERROR, LangKey::MSG_SPLIT_CANCEL};
+const JobTexts JoinTexts{LangKey::JoinButton, LangKey::CMD_JOIN, LangKey::MSG_JOIN_SUCCESS,
+                         LangKey::MSG_JOIN_ERROR, LangKey::MSG_JOIN_CANCEL};
+
+namespace {
+
+// The window's wording: the chosen language, and a file named by its name alone.
+const Wording& WindowWording() {
+    static const Wording wording{
+        [](const LangKey::Text& key) { return GetLangText(key); },
+        [](const QByteArray& path) { return QFile::decodeName(FileNamePart(path)); }};
+    return wording;
+}
+
+QString WithFault(const LangKey::Text& text, const FileFault& fault) {
+    const QString reason = ReasonWords(fault, WindowWording());
+    const QString line = fault.path.isEmpty()
+                             ? reason
+                             : QFile::decodeName(fault.path) + QStringLiteral(": ") + reason;
+    return GetLangText(text) + QLatin1Char('\n') + line;
+}
+
+} // namespace
+
+QString OutcomeMessage(const JobOutcome& outcome, const JobTexts& texts) {
+    switch (outcome.end) {
+    case JobOutcome::End::Done:
+        if (outcome.leftovers.IsEmpty())
+            return GetLangText(texts.success);
+        return GetLangText(texts.success) + QLatin1Char('\n') +
+               LeftoverWords(outcome.leftovers.first, outcome.leftovers.last, WindowWording());
+    case JobOutcome::End::NoPieceSize:
+        return GetLangText(LangKey::MSG_CHUNK_IS_ZERO);
+    case JobOutcome::End::TooSmallToSplit:
+        return GetLangText(LangKey::MSG_CHUNK_TOO_BIG);
+    case JobOutcome::End::SourceUnopened:
+        return WithFault(LangKey::MSG_FILE_ERROR, outcome.fault);
+    case JobOutcome::End::Failed:
+        return WithFault(texts.error, outcome.fault);
+    case JobOutcome::End::Cancelled:
+    case JobOutcome::End::PieceUnopened:
+        break;
+    }
+    return {};
+}
+
+WindowJobView::WindowJobView(QWidget& window, QProgressBar& progress, QPushButton& button,
+                             const JobTexts& texts, JobControl& control)
+    : window(window)
+    , progress(progress)
+    , button(button)
+    , texts(texts)
+    , control(control) {}
+
+bool WindowJobView::Start(const std::function<bool(JobControl&, JobView&)>& start) {
+    control.cancel = false;
+    if (!start(control, *this))
+        return false;
+    button.setText(GetLangText(LangKey::CMD_CANCEL));
+    return true;
+}
+
+void WindowJobView::Cancel() {
+    control.cancel = true;
+    MessageBox::Show(&window, MessageBox::Kind::Information, GetLangText(texts.cancelled));
+    button.setText(GetLangText(texts.idleCaption));
+    // A moment for the worker to see the flag before the window takes the next click.
+    QThread::msleep(10);
+}
+
+bool WindowJobView::OffersCancel() const {
+    return button.text() != GetLangText(texts.idleCaption);
+}
+
+void WindowJobView::ShowCaption() {
+    // A running job keeps its Cancel caption: a start caption would let a second job begin.
+    button.setText(
+        GetLangText(control.running && !control.cancel ? LangKey::CMD_CANCEL : texts.caption));
+}
+
+template <typename Effect> void WindowJobView::OnWindowThread(Effect effect) {
+    if (QThread::currentThread() == window.thread())
+        effect();
+    else
+        QMetaObject::invokeMethod(&window, effect, Qt::BlockingQueuedConnection);
+}
+
+void WindowJobView::ShowProgress(const JobProgress& shown) {
+    if (shown.percent == shownPercent)
+        return;
+    shownPercent = shown.percent;
+    OnWindowThread([this, percent = shown.percent] { progress.setValue(percent); });
+}
+
+void WindowJobView::ShowOutcome(const JobOutcome& outcome) {
+    shownPercent = -1;
+    const QString message = OutcomeMessage(outcome, texts);
+    if (!message.isEmpty()) {
+        const auto kind = outcome.end == JobOutcome::End::Done ? MessageBox::Kind::Information
+                                                               : MessageBox::Kind::Warning;
+        OnWindowThread([this, kind, &message] { MessageBox::Show(&window, kind, message); });
+    }
+    OnWindowThread([this] { button.setText(GetLangText(texts.idleCaption)); });
+}

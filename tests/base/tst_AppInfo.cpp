@@ -1,0 +1,42 @@
+#include "base/AppInfo.h"
+
+#include <QFile>
+#include <QtTest>
+
+// The version comes from the build; what is written by hand beside the program must agree with it.
+class TestAppInfo : public QObject {
+    Q_OBJECT
+
+    static QString SourceFile(const QString& path) {
+        QFile file(QStringLiteral(PELLACORN_SOURCE_DIR "/") + path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+private slots:
+    void versionIsTheBuildsOwn() {
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+$")).match(AppVersion).hasMatch());
+        QVERIFY(AppFileVersion.startsWith(AppVersion + QLatin1Char('.')));
+        QCOMPARE(AppFileVersion.count(QLatin1Char('.')), 3);
+    }
+
+    void packagingFilesNameTheVersion_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("manual page")
+            << "packaging/pellacorn.1" << QStringLiteral("\"Pellacorn %1\"").arg(AppVersion);
+        QTest::newRow("metainfo") << "packaging/org.example.Pellacorn.metainfo.xml"
+                                  << QStringLiteral("<release version=\"%1\"").arg(AppVersion);
+        QTest::newRow("changelog") << "packaging/changelog"
+                                   << QStringLiteral("pellacorn (" PELLACORN_PROJECT_VERSION ") ");
+    }
+    void packagingFilesNameTheVersion() {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        const QString text = SourceFile(path);
+        QVERIFY2(!text.isEmpty(), qPrintable(path));
+        QVERIFY2(text.contains(expected), qPrintable(path + " does not hold " + expected));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppInfo)
+#include "tst_AppInfo.moc"

@@ -1,0 +1,135 @@
+#include "lang/LangKeys.h"
+#include "support/TestFiles.h"
+#include "support/WindowFixture.h"
+#include "window/TfrmMain.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QtTest>
+
+// The file pickers as the user meets them: real dialogs, answered by typing a name and Enter.
+class TestFilePickers : public QObject, WindowFixture {
+    Q_OBJECT
+
+    struct Seen {
+        QString title;
+        QStringList filters;
+        QString folder;
+    };
+
+    // Clicks `button` and, in the dialog it opens, types `name` into the name field as it comes
+    // and presses Enter. A dialog that stays open, with or without Qt's "file not found"
+    // box, is cancelled, so that the pick ends.
+    Seen PickByTyping(QAbstractButton* button, const QString& name) {
+        Seen seen;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            seen = {dialog->windowTitle(), dialog->nameFilters(),
+                    dialog->directory().absolutePath()};
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(edit);
+            QTest::keyClicks(edit, name);
+            QTimer::singleShot(0, this, &TestFilePickers::DismissMessageBox);
+            QTest::keyClick(edit, Qt::Key_Return);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        return seen;
+    }
+
+    // Answers the message box in front, if any; true when there was one.
+    static bool DismissMessageBox() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box)
+            box->accept();
+        return box != nullptr;
+    }
+
+private slots:
+    void initTestCase() {
+        // Qt's own dialog, whatever the desktop would offer, so that the test can type into it.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    }
+    void init() { QVERIFY(Open()); }
+    void cleanup() {
+        QVERIFY2(boxes.isEmpty(), qPrintable("unexpected message: " + boxes.join(" | ")));
+        QVERIFY(Close());
+    }
+
+    void fileMadeAfterAPickIsFoundByItsTypedName_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("Splitter") << "cmdSplitBrowse"
+                                  << "txtSourceFile"
+                                  << "All files (*)"
+                                  << "";
+        QTest::newRow("Joiner") << "cmdBrowseJoin"
+                                << "txtJoinPath"
+                                << "All files (*.001)"
+                                << ".001";
+        QTest::newRow("Checksum") << "Button1"
+                                  << "txtFileChecksum"
+                                  << "All files (*)"
+                                  << "";
+    }
+    void fileMadeAfterAPickIsFoundByItsTypedName() {
+        QFETCH(QString, button);
+        QFETCH(QString, field);
+        QFETCH(QString, filter);
+        QFETCH(QString, suffix);
+        auto* browse = frm->findChild<QAbstractButton*>(button);
+        auto* path = frm->findChild<QLineEdit*>(field);
+        QVERIFY(browse && path);
+        frm->pgcMain->setCurrentWidget(browse->parentWidget());
+        QTemporaryDir dir;
+        const QString first = dir.filePath("first.bin" + suffix);
+        TestFiles::Write(first, "1");
+        // The field already names a file in `dir`: the dialog must open there.
+        path->setText(dir.filePath("earlier.bin" + suffix));
+
+        const Seen firstPick = PickByTyping(browse, QFileInfo(first).fileName());
+        QCOMPARE(firstPick.title, QString(LangKey::MSG_SELECT_FILE.builtIn));
+        QCOMPARE(firstPick.filters, QStringList{filter});
+        QCOMPARE(firstPick.folder, dir.path());
+        QCOMPARE(path->text(), first);
+
+        // Another program saves a file into the folder between the two picks.
+        const QString second = dir.filePath("second.bin" + suffix);
+        TestFiles::Write(second, "2");
+        const Seen secondPick = PickByTyping(browse, QFileInfo(second).fileName());
+        QCOMPARE(secondPick.folder, dir.path());
+        QCOMPARE(path->text(), second);
+    }
+
+    void typedNameOfNoFileKeepsTheDialogOpenAndTheFieldAsItWas() {
+        QTemporaryDir dir;
+        frm->txtSourceFile->setText(dir.filePath("kept.bin"));
+        bool warned = false;
+        QString stillOpenWith;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(edit);
+            QTest::keyClicks(edit, "absent.bin");
+            // Enter brings up Qt's "file not found" box in front of the dialog.
+            QTimer::singleShot(0, this, [&] { warned = DismissMessageBox(); });
+            QTest::keyClick(edit, Qt::Key_Return);
+            if (dialog->isVisible())
+                stillOpenWith = edit->text();
+            dialog->reject();
+        });
+        QTest::mouseClick(frm->cmdSplitBrowse, Qt::LeftButton);
+        QVERIFY(warned);
+        QCOMPARE(stillOpenWith, QString("absent.bin"));
+        QCOMPARE(frm->txtSourceFile->text(), dir.filePath("kept.bin"));
+        QCOMPARE(frm->txtSplitDestination->text(), QString());
+    }
+};
+
+QTEST_MAIN(TestFilePickers)
+#include "tst_FilePickers.moc"
