@@ -126,15 +126,11 @@ void TerminalJobView::ShowOutcome(const JobOutcome& outcome) {
     switch (outcome.end) {
     case JobOutcome::End::Done:
         status = 0;
-        if (!outcome.leftovers.IsEmpty())
-            std::fprintf(
-                errors, "pellacorn: warning: %s\n",
-                LeftoverWords(outcome.leftovers.first, outcome.leftovers.last, TerminalWording())
-                    .toLocal8Bit()
-                    .constData());
+        ShowNotes(outcome);
         return;
     case JobOutcome::End::Cancelled:
         status = 130;
+        ShowNotes(outcome);
         return;
     case JobOutcome::End::NoPieceSize:
         words = QStringLiteral("cannot split %1: the piece size must be above zero")
@@ -152,4 +148,30 @@ void TerminalJobView::ShowOutcome(const JobOutcome& outcome) {
     }
     status = 1;
     std::fprintf(errors, "pellacorn: %s\n", words.toLocal8Bit().constData());
+    ShowNotes(outcome);
+}
+
+void TerminalJobView::Warn(const QString& words) {
+    std::fprintf(errors, "pellacorn: warning: %s\n", words.toLocal8Bit().constData());
+}
+
+void TerminalJobView::ShowNotes(const JobOutcome& outcome) {
+    const LeftoverPieces& left = outcome.leftovers;
+    if (!left.cutShort.isEmpty())
+        Warn(CutShortWords(left.cutShort, TerminalWording()));
+    if (!left.first.isEmpty())
+        Warn(LeftoverWords(left.first, left.last, TerminalWording()));
+    if (!left.beyondGapFirst.isEmpty())
+        Warn(BeyondGapWords(left.beyondGapFirst, left.beyondGapLast, TerminalWording()));
+    const ChecksumCheck& check = outcome.checksum;
+    if (check.result == ChecksumCheck::Result::Unchecked)
+        Warn(QStringLiteral("cannot check %1 against %2: %3")
+                 .arg(QString::fromLocal8Bit(QuotedName(subject)),
+                      QString::fromLocal8Bit(QuotedName(check.list)), ReasonInEnglish(check.why)));
+    // As md5sum -c says it, when asked for a line of each file.
+    if (check.result == ChecksumCheck::Result::Matched && verbose) {
+        WriteOut(QuotedName(FileNamePart(check.list).chopped(4)) + ": matches " +
+                 QuotedName(check.list) + '\n');
+        std::fflush(stdout);
+    }
 }

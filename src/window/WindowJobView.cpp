@@ -35,15 +35,38 @@ QString WithFault(const LangKey::Text& text, const FileFault& fault) {
     return GetLangText(text) + QLatin1Char('\n') + line;
 }
 
+// The lines beneath a job's message: the pieces that a split left behind it, and what a join made
+// of the set's checksum list.
+QString Notes(const JobOutcome& outcome) {
+    const LeftoverPieces& left = outcome.leftovers;
+    QStringList lines;
+    if (!left.cutShort.isEmpty())
+        lines << CutShortWords(left.cutShort, WindowWording());
+    if (!left.first.isEmpty())
+        lines << LeftoverWords(left.first, left.last, WindowWording());
+    if (!left.beyondGapFirst.isEmpty())
+        lines << BeyondGapWords(left.beyondGapFirst, left.beyondGapLast, WindowWording());
+    const ChecksumCheck& check = outcome.checksum;
+    const QString list = WindowWording().shown(check.list);
+    if (check.result == ChecksumCheck::Result::Matched)
+        lines << GetLangText(LangKey::MSG_JOIN_VERIFIED).arg(list);
+    if (check.result == ChecksumCheck::Result::Unchecked)
+        lines << GetLangText(LangKey::MSG_JOIN_UNCHECKED)
+                     .arg(list, ReasonWords(check.why, WindowWording()));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString WithNotes(const QString& message, const JobOutcome& outcome) {
+    const QString notes = Notes(outcome);
+    return notes.isEmpty() ? message : message + QLatin1Char('\n') + notes;
+}
+
 } // namespace
 
 QString OutcomeMessage(const JobOutcome& outcome, const JobTexts& texts) {
     switch (outcome.end) {
     case JobOutcome::End::Done:
-        if (outcome.leftovers.IsEmpty())
-            return GetLangText(texts.success);
-        return GetLangText(texts.success) + QLatin1Char('\n') +
-               LeftoverWords(outcome.leftovers.first, outcome.leftovers.last, WindowWording());
+        return WithNotes(GetLangText(texts.success), outcome);
     case JobOutcome::End::NoPieceSize:
         return GetLangText(LangKey::MSG_CHUNK_IS_ZERO);
     case JobOutcome::End::TooSmallToSplit:
@@ -51,8 +74,11 @@ QString OutcomeMessage(const JobOutcome& outcome, const JobTexts& texts) {
     case JobOutcome::End::SourceUnopened:
         return WithFault(LangKey::MSG_FILE_ERROR, outcome.fault);
     case JobOutcome::End::Failed:
-        return WithFault(texts.error, outcome.fault);
+        return WithNotes(WithFault(texts.error, outcome.fault), outcome);
     case JobOutcome::End::Cancelled:
+        // The cancel's own message came at the click; a second one only to tell what was left.
+        return Notes(outcome).isEmpty() ? QString()
+                                        : WithNotes(GetLangText(texts.cancelled), outcome);
     case JobOutcome::End::PieceUnopened:
         break;
     }
@@ -111,8 +137,9 @@ void WindowJobView::ShowOutcome(const JobOutcome& outcome) {
     shownPercent = -1;
     const QString message = OutcomeMessage(outcome, texts);
     if (!message.isEmpty()) {
-        const auto kind = outcome.end == JobOutcome::End::Done ? MessageBox::Kind::Information
-                                                               : MessageBox::Kind::Warning;
+        const bool fine =
+            outcome.end == JobOutcome::End::Done || outcome.end == JobOutcome::End::Cancelled;
+        const auto kind = fine ? MessageBox::Kind::Information : MessageBox::Kind::Warning;
         OnWindowThread([this, kind, &message] { MessageBox::Show(&window, kind, message); });
     }
     OnWindowThread([this] { button.setText(GetLangText(texts.idleCaption)); });

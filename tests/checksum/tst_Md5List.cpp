@@ -47,7 +47,8 @@ private slots:
     void readsOnlyOneLineOfItsFormat_data() {
         QTest::addColumn<QByteArray>("contents");
         QTest::addColumn<QByteArray>("name"); // empty: refused
-        QTest::newRow("text mode") << "0123456789ABCDEF0123456789abcdef  x\n" << QByteArray("x");
+        QTest::newRow("text mode")
+            << QByteArray("0123456789ABCDEF0123456789abcdef  x\n") << QByteArray("x");
         QTest::newRow("binary mode") << Hex + " *x" << QByteArray("x");
         QTest::newRow("escaped") << "\\" + Hex + "  a\\\\b\\nc\n" << QByteArray("a\\b\nc");
         QTest::newRow("two lines") << Hex + "  x\n" + Hex + "  y\n" << QByteArray();

@@ -90,7 +90,7 @@ private slots:
                                         << true;
         QTest::newRow("list of another file")
             << CopyMethod::Kernel << Change([](const QString& folder) {
-                   const QByteArray line = TestFiles::Read(folder + "big.bin.md5");
+                   QByteArray line = TestFiles::Read(folder + "big.bin.md5");
                    TestFiles::Write(folder + "big.bin.md5", line.replace("big.bin", "other"));
                })
             << "done, unchecked failed read <list>: it lists other, not the joined file" << true;
