@@ -103,6 +103,12 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& vi
     qint64 done = 0;
     qint64 lastWritten = 0;
     bool cutShort = false;
+    // A split that wrote nothing has left the folder as it was, with nothing to tell.
+    const auto leftAfterStop = [&] {
+        return lastWritten == 0 || (lastWritten == 1 && !cutShort && done == 0)
+                   ? LeftoverPieces{}
+                   : PiecesLeftAfter(set, lastWritten, cutShort);
+    };
     try {
         for (qint64 n = 1; done < size && !control.cancel; ++n) {
             // A piece that cannot be created is named by the fault, not among the leftovers.
@@ -132,11 +138,10 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& vi
     } catch (const FileIoError& error) {
         if (digest)
             digest->Stop();
-        return {JobOutcome::End::Failed, error.Fault(),
-                PiecesLeftAfter(set, lastWritten, cutShort)};
+        return {JobOutcome::End::Failed, error.Fault(), leftAfterStop()};
     }
     if (control.cancel)
-        return {JobOutcome::End::Cancelled, {}, PiecesLeftAfter(set, lastWritten, cutShort)};
+        return {JobOutcome::End::Cancelled, {}, leftAfterStop()};
     if (digest)
         WriteChecksumList(set, FileNamePart(job.SourceFile), digest->Final(), view);
     return {JobOutcome::End::Done, {}, PiecesLeftAfter(set, pieceCount, false)};

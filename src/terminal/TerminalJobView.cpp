@@ -1,5 +1,6 @@
 #include "terminal/TerminalJobView.h"
 
+#include "base/PathParts.h"
 #include "lang/LeftoverWords.h"
 #include "lang/ReasonWords.h"
 #include "terminal/QuotedName.h"
