@@ -16,9 +16,8 @@ struct LeftoverPieces {
     QByteArray beyondGapFirst;
     QByteArray beyondGapLast;
     QByteArray cutShort;
-    bool IsEmpty() const {
-        return first.isEmpty() && beyondGapFirst.isEmpty() && cutShort.isEmpty();
-    }
+    // A checksum list beside the set that this split did not write, which a join would check.
+    QByteArray staleList;
 };
 
 // What a join made of the checksum list beside its pieces.

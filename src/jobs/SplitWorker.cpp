@@ -144,7 +144,10 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& vi
         return {JobOutcome::End::Cancelled, {}, leftAfterStop()};
     if (digest)
         WriteChecksumList(set, FileNamePart(job.SourceFile), digest->Final(), view);
-    return {JobOutcome::End::Done, {}, PiecesLeftAfter(set, pieceCount, false)};
+    LeftoverPieces left = PiecesLeftAfter(set, pieceCount, false);
+    if (!digest && IdentityOf(set.ChecksumFileName()))
+        left.staleList = set.ChecksumFileName();
+    return {JobOutcome::End::Done, {}, left};
 }
 
 } // namespace

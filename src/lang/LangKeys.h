@@ -62,6 +62,11 @@ inline constexpr Text MSG_SPLIT_BEYOND_GAPS{
     "%1 … %2 are left from an earlier split beyond a gap; a join of this set stops at the gap."};
 // Beneath the message of a stopped split: %1 names the piece that it left short.
 inline constexpr Text MSG_SPLIT_CUT_SHORT{"MSG_SPLIT_CUT_SHORT", "%1 was left cut short."};
+// Beneath the split's message when a checksum list of an earlier split lies beside the new set: %1
+// names it.
+inline constexpr Text MSG_SPLIT_STALE_LIST{
+    "MSG_SPLIT_STALE_LIST",
+    "%1 is left from an earlier split; a join of this set will check the joined file against it."};
 inline constexpr Text MSG_JOIN_SUCCESS{"MSG_JOIN_SUCCESS", "Files joined successfully."};
 inline constexpr Text MSG_JOIN_ERROR{"MSG_JOIN_ERROR",
                                      "An error occured in the joining operation."};
@@ -163,6 +168,7 @@ inline constexpr std::array All{
     MSG_SPLIT_BEYOND_GAP,
     MSG_SPLIT_BEYOND_GAPS,
     MSG_SPLIT_CUT_SHORT,
+    MSG_SPLIT_STALE_LIST,
     MSG_JOIN_SUCCESS,
     MSG_JOIN_ERROR,
     MSG_JOIN_CANCEL,

@@ -17,3 +17,7 @@ QString BeyondGapWords(const QByteArray& first, const QByteArray& last, const Wo
 QString CutShortWords(const QByteArray& piece, const Wording& wording) {
     return wording.text(LangKey::MSG_SPLIT_CUT_SHORT).arg(wording.shown(piece));
 }
+
+QString StaleListWords(const QByteArray& list, const Wording& wording) {
+    return wording.text(LangKey::MSG_SPLIT_STALE_LIST).arg(wording.shown(list));
+}

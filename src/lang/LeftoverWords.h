@@ -15,3 +15,6 @@ QString BeyondGapWords(const QByteArray& first, const QByteArray& last, const Wo
 
 // The line that tells of the piece that a stopped split left short.
 QString CutShortWords(const QByteArray& piece, const Wording& wording);
+
+// The line that tells of a checksum list that an earlier split left beside the new set.
+QString StaleListWords(const QByteArray& list, const Wording& wording);

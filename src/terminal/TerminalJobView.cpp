@@ -164,6 +164,8 @@ void TerminalJobView::ShowNotes(const JobOutcome& outcome) {
         Warn(LeftoverWords(left.first, left.last, TerminalWording()));
     if (!left.beyondGapFirst.isEmpty())
         Warn(BeyondGapWords(left.beyondGapFirst, left.beyondGapLast, TerminalWording()));
+    if (!left.staleList.isEmpty())
+        Warn(StaleListWords(left.staleList, TerminalWording()));
     const ChecksumCheck& check = outcome.checksum;
     if (check.result == ChecksumCheck::Result::Unchecked)
         Warn(QStringLiteral("cannot check %1 against %2: %3")

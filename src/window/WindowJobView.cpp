@@ -46,6 +46,8 @@ QString Notes(const JobOutcome& outcome) {
         lines << LeftoverWords(left.first, left.last, WindowWording());
     if (!left.beyondGapFirst.isEmpty())
         lines << BeyondGapWords(left.beyondGapFirst, left.beyondGapLast, WindowWording());
+    if (!left.staleList.isEmpty())
+        lines << StaleListWords(left.staleList, WindowWording());
     const ChecksumCheck& check = outcome.checksum;
     const QString list = WindowWording().shown(check.list);
     if (check.result == ChecksumCheck::Result::Matched)

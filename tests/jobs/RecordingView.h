@@ -10,7 +10,8 @@
 #include <functional>
 
 // Records a worker's reports in order, as "progress 40", "done", "done, left /a to /b",
-// "cancelled, cut short /c", "failed write /path: reason", "done, matches /x.md5" and the like. An
+// "cancelled, cut short /c", "done, stale list /x.md5", "failed write /path: reason",
+// "done, matches /x.md5" and the like. An
 // optional hook runs on each in the worker's thread.
 class RecordingView : public JobView {
 public:
@@ -49,6 +50,8 @@ public:
             leftovers += ", left " + left.first + " to " + left.last;
         if (!left.beyondGapFirst.isEmpty())
             leftovers += ", beyond a gap " + left.beyondGapFirst + " to " + left.beyondGapLast;
+        if (!left.staleList.isEmpty())
+            leftovers += ", stale list " + left.staleList;
         const ChecksumCheck& check = outcome.checksum;
         if (check.result == ChecksumCheck::Result::Matched)
             leftovers += ", matches " + check.list;

@@ -69,6 +69,19 @@ private slots:
         QCOMPARE(check.status, 0);
     }
 
+    // A split without the list, beside one that an earlier split wrote, says that a join will
+    // check against it.
+    void splitNamesAListThatItDidNotWrite() {
+        const QString folder = SplitWithChecksum(CopyMethod::Blocks);
+        const QByteArray list = TestFiles::Read(folder + "big.bin.md5");
+        RecordingView view;
+        splitJob.cancel = false;
+        SplitWorker({QFile::encodeName(folder + "big.bin"), QFile::encodeName(folder), 100000},
+                    splitJob, view);
+        QCOMPARE(view.Outcomes(), QStringList{"done, stale list " + folder + "big.bin.md5"});
+        QCOMPARE(TestFiles::Read(folder + "big.bin.md5"), list);
+    }
+
     void joinChecksWhatItWrites_data() {
         QTest::addColumn<CopyMethod>("method");
         QTest::addColumn<Change>("change");
