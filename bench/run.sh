@@ -185,8 +185,21 @@ split.terminal() {
     record split.terminal "$("$bench" tool "$pellacorn" split "$source_file" -s 100M -d "$out")"
     ((run > 1)) || check_same <(ordered_pieces "$out" | xargs cat) "$source_file" "pellacorn split"
 }
-log "split: $runs runs each of SplitWorker, the 4096-byte floor, split -b 100M and pellacorn split"
-rotate_runs split ours floor tool terminal
+# The digest that the set's checksum list must hold, once, outside the timings.
+source_md5=$(md5sum <"$source_file" | cut -d' ' -f1)
+split.checksum() {
+    record split.checksum "$("$bench" tool "$pellacorn" split "$source_file" -s 100M -d "$out" \
+        --checksum)"
+    ((run > 1)) || check_same <(ordered_pieces "$out" | xargs cat) "$source_file" \
+        "pellacorn split --checksum"
+    if ((run == 1)) && [[ $(cut -d' ' -f1 "$out/source.bin.md5") != "$source_md5" ]]; then
+        echo "run.sh: pellacorn split --checksum wrote another digest than md5sum's" >&2
+        exit 1
+    fi
+}
+log "split: $runs runs each of SplitWorker, the 4096-byte floor, split -b 100M, pellacorn split"
+log "and pellacorn split --checksum"
+rotate_runs split ours floor tool terminal checksum
 
 log "join: $runs runs each of JoinWorker, the 4096-byte floor, cat and pellacorn join"
 fresh "$work/pieces"
@@ -209,7 +222,16 @@ join.terminal() {
     record join.terminal "$("$bench" tool "$pellacorn" join "${pieces[0]}" -d "$out")"
     ((run > 1)) || check_same "$out/source.bin" "$source_file" "pellacorn join"
 }
-rotate_runs join ours floor tool terminal
+# The same pieces, linked into a folder of their own beside their checksum list, which every join
+# there checks.
+fresh "$work/listed"
+ln "${pieces[@]}" "$work/listed/"
+echo "$source_md5  source.bin" >"$work/listed/source.bin.md5"
+join.checksum() {
+    record join.checksum "$("$bench" tool "$pellacorn" join "$work/listed/source.bin.001" -d "$out")"
+    ((run > 1)) || check_same "$out/source.bin" "$source_file" "pellacorn join of a listed set"
+}
+rotate_runs join ours floor tool terminal checksum
 log "join over an existing file: $runs runs of pellacorn join, which flushes the new file before it"
 log "takes the old one's place"
 for ((run = 1; run <= runs; ++run)); do
@@ -436,6 +458,12 @@ r_join=$(ratio "$(med join.ours.seconds)" "$(med join.floor.seconds)")
 r_md5=$(ratio "$(med md5.tool.seconds)" "$(med md5.ours.seconds)")
 r_tsplit=$(ratio "$(med split.terminal.seconds)" "$(med split.tool.seconds)")
 r_tjoin=$(ratio "$(med join.terminal.seconds)" "$(med join.tool.seconds)")
+# A job with the checksum against the larger of the same job without it and md5sum of the file.
+larger() { awk -v a="$1" -v b="$2" 'BEGIN { print (a > b) ? a : b }'; }
+r_csplit=$(ratio "$(med split.checksum.seconds)" \
+    "$(larger "$(med split.terminal.seconds)" "$(med md5.tool.seconds)")")
+r_cjoin=$(ratio "$(med join.checksum.seconds)" \
+    "$(larger "$(med join.terminal.seconds)" "$(med md5.tool.seconds)")")
 r_tmd5=$(ratio "$(med md5.tool.seconds)" "$(med md5.terminal.seconds)")
 r_dsplit=$(ratio "$(med display.split.seconds)" "$(med split.ours.seconds)")
 r_djoin=$(ratio "$(med display.join.seconds)" "$(med join.ours.seconds)")
@@ -476,6 +504,10 @@ timing "join   floor: 4096-byte pread/pwrite" join.floor \
 timing "join   cat pieces > out" join.tool ""
 timing "join   pellacorn join" join.terminal \
     "$r_tjoin x cat, $(ratio "$(med join.terminal.seconds)" "$(med join.floor.seconds)") x floor (<= 1.10 x cat: $(verdict "$r_tjoin" "<=" 1.10))"
+timing "split  pellacorn split --checksum" split.checksum \
+    "$r_csplit x the larger of pellacorn split and md5sum (<= 1.10: $(verdict "$r_csplit" "<=" 1.10))"
+timing "join   pellacorn join, set with its .md5" join.checksum \
+    "$r_cjoin x the larger of pellacorn join and md5sum (<= 1.10: $(verdict "$r_cjoin" "<=" 1.10))"
 timing "join   pellacorn join over an existing file" join.replace \
     "$(ratio "$(med join.replace.seconds)" "$(med join.terminal.seconds)") x into a new name (flushed before the rename)"
 throughput "md5    ComputeFileMD5" md5.ours "$r_md5 x md5sum (>= 0.95: $(verdict "$r_md5" ">=" 0.95))"

@@ -24,6 +24,11 @@ enum class FaultReason {
     Stopped,         // the program is closing and stopped the work
     NoWorkerThread,  // no thread could be started for the job; `error` says why
     KeptAside,       // the copy over the old file failed for `error`; `other` holds the new one
+    PieceOutOfShape, // a piece's size, `found`, is not one a split makes after a first of `wanted`
+    PieceIsSource,   // the piece to write is the file being split, under another name or a link
+    DigestDiffers,   // the joined file's digest, `found`, is not `wanted`, which `other` lists
+    ListMalformed,   // a checksum list holds no line in md5sum's format
+    ListNamesOther,  // a checksum list's line is for another file, `other`
     Unexpected,      // a failure that the program did not foresee
 };
 
@@ -35,13 +40,27 @@ struct FileFault {
     FaultReason reason = FaultReason::SystemError;
     int error = 0;    // the system's error number, where it gave one
     QByteArray other; // a second file that the reason names
+    // What the reason compares: sizes in decimal bytes, or digests in hex.
+    QByteArray found;
+    QByteArray wanted;
 
     static FileFault System(FileStep step, QByteArray path, int error) {
-        return {step, std::move(path), FaultReason::SystemError, error, {}};
+        return {step, std::move(path), FaultReason::SystemError, error, {}, {}, {}};
     }
     static FileFault Own(FileStep step, QByteArray path, FaultReason reason,
                          QByteArray other = {}) {
-        return {step, std::move(path), reason, 0, std::move(other)};
+        return {step, std::move(path), reason, 0, std::move(other), {}, {}};
+    }
+    // A reason of our own that compares what was found with what was wanted.
+    static FileFault Compared(FileStep step, QByteArray path, FaultReason reason, QByteArray found,
+                              QByteArray wanted, QByteArray other = {}) {
+        return {step,
+                std::move(path),
+                reason,
+                0,
+                std::move(other),
+                std::move(found),
+                std::move(wanted)};
     }
     bool operator==(const FileFault&) const = default;
 };

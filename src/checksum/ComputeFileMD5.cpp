@@ -47,9 +47,9 @@ FileDigest DigestStream(const LockedFile& file, Md5Digest& digest, const std::at
 FileDigest DigestRegularFile(const LockedFile& file, Md5Digest& digest,
                              const std::atomic<bool>& stop) {
     const qint64 sizeHint = file.Size();
-    // One block of the file at a time, read into a buffer rather than mapped: measured here, hashing
-    // from fresh mappings cost a third more processor time than reading the same bytes. A block one
-    // byte longer than the file finds its end in one read.
+    // One block of the file at a time, read into a buffer rather than mapped: measured here,
+    // hashing from fresh mappings cost a third more processor time than reading the same bytes. A
+    // block one byte longer than the file finds its end in one read.
     std::vector<char> block(size_t(std::clamp<qint64>(sizeHint + 1, MinimumBlock, ReadBlockSize)));
     qint64 offset = 0;
     for (;;) {

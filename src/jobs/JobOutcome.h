@@ -5,12 +5,31 @@
 #include <QByteArray>
 #include <QString>
 
-// Pieces of an earlier split that continue a split's numbering right after its last piece, so
-// that a join would take them in: the first and the last of that run. Empty when there are none.
+// Pieces of an earlier split of the same name that a split leaves beside its own, all named after
+// the new set's last piece written: the run that continues the numbering right after it, so that
+// a join would take them in, and the later ones beyond a gap, where a join of the set stops. A
+// split that a cancel or a failure stopped inside a piece also names that piece. Empty members
+// when there are none.
 struct LeftoverPieces {
     QByteArray first; // the system's bytes, as every path of a job
     QByteArray last;
-    bool IsEmpty() const { return first.isEmpty(); }
+    QByteArray beyondGapFirst;
+    QByteArray beyondGapLast;
+    QByteArray cutShort;
+    // A checksum list beside the set that this split did not write, which a join would check.
+    QByteArray staleList;
+};
+
+// What a join made of the checksum list beside its pieces.
+struct ChecksumCheck {
+    enum class Result {
+        NoList,    // there is none: nothing was checked
+        Matched,   // the joined file's digest is the one that the list gives
+        Unchecked, // the list could not be read or used; `why` says why, and the join went on
+    };
+    Result result = Result::NoList;
+    QByteArray list; // the list's path
+    FileFault why;
 };
 
 // How a split or join ended. The views turn it into their own words; the jobs never do.
@@ -30,15 +49,18 @@ struct JobOutcome {
         Failed,
     };
 
-    JobOutcome(End end = End::Done, FileFault fault = {}, LeftoverPieces leftovers = {})
+    JobOutcome(End end = End::Done, FileFault fault = {}, LeftoverPieces leftovers = {},
+               ChecksumCheck checksum = {})
         : end(end)
         , fault(std::move(fault))
-        , leftovers(std::move(leftovers)) {}
+        , leftovers(std::move(leftovers))
+        , checksum(std::move(checksum)) {}
 
     End end;
     FileFault fault;          // for SourceUnopened, PieceUnopened and Failed
-    LeftoverPieces leftovers; // for a split that is Done
+    LeftoverPieces leftovers; // for a split that is Done, Cancelled or Failed
     // For a split that is Done: the file split, when it grew meanwhile; its pieces hold the size
     // it had when the split began.
     QByteArray grownSource;
+    ChecksumCheck checksum; // for a join that is Done
 };

@@ -2,10 +2,12 @@
 
 #include "base/LockedFile.h"
 #include "base/PathParts.h"
+#include "checksum/Md5List.h"
 #include "jobs/JobThread.h"
 #include "jobs/JoinedFile.h"
 #include "jobs/PieceNames.h"
 #include "jobs/Progress.h"
+#include "jobs/SpanDigest.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,7 +31,7 @@ std::optional<FileFault> WhyNotAPiece(const QByteArray& path) {
 
 // Writing the joined file must never empty a file that the join reads: the chosen piece, or any
 // piece of its set. Compared by identity, so links and other spellings of a path are caught too.
-bool TargetIsReadByTheJoin(const QByteArray& target, const TJoinJob& job, const QByteArray& prefix,
+bool TargetIsReadByTheJoin(const QByteArray& target, const TJoinJob& job, const PieceSet& set,
                            qint64 pieceCount) {
     const auto targetIdentity = IdentityOf(target);
     if (!targetIdentity)
@@ -37,7 +39,7 @@ bool TargetIsReadByTheJoin(const QByteArray& target, const TJoinJob& job, const 
     if (IdentityOf(job.PiecePath) == targetIdentity)
         return true;
     for (qint64 k = 1; k <= pieceCount; ++k)
-        if (IdentityOf(PieceName(prefix, k)) == targetIdentity)
+        if (IdentityOf(set.PieceName(k)) == targetIdentity)
             return true;
     return false;
 }
@@ -51,10 +53,10 @@ void RefuseAnythingButAFile(const LockedFile& piece) {
 
 // The sizes of pieces 1, 2, … up to the first number that does not exist; cut short by a cancel.
 // A piece that exists but cannot be opened stops the join.
-std::vector<qint64> MeasureSet(const QByteArray& prefix, const JobControl& control) {
+std::vector<qint64> MeasureSet(const PieceSet& set, const JobControl& control) {
     std::vector<qint64> sizes;
     for (qint64 k = 1; !control.cancel; ++k) {
-        auto piece = LockedFile::OpenIfExists(PieceName(prefix, k));
+        auto piece = LockedFile::OpenIfExists(set.PieceName(k));
         if (!piece)
             break;
         RefuseAnythingButAFile(*piece);
@@ -65,14 +67,47 @@ std::vector<qint64> MeasureSet(const QByteArray& prefix, const JobControl& contr
 }
 
 // The set ends at its first missing number; a piece numbered after it means a piece was lost.
-void RefuseAGap(const QByteArray& prefix, qint64 missing) {
-    const std::vector<qint64> numbers = ExistingPieceNumbers(prefix);
+void RefuseAGap(const PieceSet& set, qint64 missing) {
+    const std::vector<qint64> numbers = set.ExistingNumbers();
     const auto later = std::upper_bound(numbers.begin(), numbers.end(), missing);
     if (later != numbers.end())
-        throw FileIoError(FileFault::Own(FileStep::Open, PieceName(prefix, missing),
-                                         FaultReason::PieceMissing, PieceName(prefix, *later)));
+        throw FileIoError(FileFault::Own(FileStep::Open, set.PieceName(missing),
+                                         FaultReason::PieceMissing, set.PieceName(*later)));
     if (missing == 1)
-        throw FileIoError(FileFault::System(FileStep::Open, PieceName(prefix, 1), ENOENT));
+        throw FileIoError(FileFault::System(FileStep::Open, set.PieceName(1), ENOENT));
+}
+
+// A split writes pieces of one size and a last one no larger. Any other shape is a set mixed from
+// two splits, or one that a stopped split left short, whose join would be a wrong file.
+void RefuseAnotherShape(const PieceSet& set, const std::vector<qint64>& sizes) {
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const bool last = i + 1 == sizes.size();
+        if (sizes[i] > 0 && (last ? sizes[i] <= sizes[0] : sizes[i] == sizes[0]))
+            continue;
+        throw FileIoError(FileFault::Compared(
+            FileStep::Read, set.PieceName(qint64(i) + 1), FaultReason::PieceOutOfShape,
+            QByteArray::number(sizes[i]), QByteArray::number(sizes[0])));
+    }
+}
+
+// The digest that the set's checksum list gives for the joined file, when there is one.
+std::optional<Md5Digest::Bytes> DigestTheListGives(const QByteArray& target, ChecksumCheck& check) {
+    const Md5ListRead read = ReadMd5List(check.list);
+    if (std::holds_alternative<NoMd5List>(read))
+        return std::nullopt;
+    check.result = ChecksumCheck::Result::Unchecked;
+    if (const auto* fault = std::get_if<FileFault>(&read)) {
+        check.why = *fault;
+        return std::nullopt;
+    }
+    const auto& entry = std::get<ListedDigest>(read);
+    if (entry.name != FileNamePart(target)) {
+        check.why =
+            FileFault::Own(FileStep::Read, check.list, FaultReason::ListNamesOther, entry.name);
+        return std::nullopt;
+    }
+    check.result = ChecksumCheck::Result::Matched;
+    return entry.digest;
 }
 
 // Where the system keeps temporary files, ending in the path delimiter.
@@ -91,18 +126,22 @@ int JoinedPercent(qint64 done, qint64 total) {
 JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
     if (const auto fault = WhyNotAPiece(job.PiecePath))
         return {JobOutcome::End::PieceUnopened, *fault};
-    const QByteArray prefix = PiecePrefix(job.PiecePath);
-    const QByteArray target = JoinedFileName(job.DestFolder, job.PiecePath);
+    const PieceSet set = PieceSet::FromPiece(job.PiecePath);
+    const QByteArray target = set.JoinedFileName(job.DestFolder);
 
     // The joined file is created only once the whole set has been opened, so a join that cannot
     // read its set leaves an existing file of that name as it was.
-    const std::vector<qint64> sizes = MeasureSet(prefix, control);
+    const std::vector<qint64> sizes = MeasureSet(set, control);
     if (control.cancel)
         return {JobOutcome::End::Cancelled};
     const qint64 pieceCount = qint64(sizes.size());
-    RefuseAGap(prefix, pieceCount + 1);
-    if (TargetIsReadByTheJoin(target, job, prefix, pieceCount))
+    RefuseAGap(set, pieceCount + 1);
+    if (!job.AnySizes)
+        RefuseAnotherShape(set, sizes);
+    if (TargetIsReadByTheJoin(target, job, set, pieceCount))
         throw FileIoError(FileFault::Own(FileStep::Create, target, FaultReason::ReadByTheJoin));
+    ChecksumCheck check{ChecksumCheck::Result::NoList, set.ChecksumFileName(), {}};
+    const std::optional<Md5Digest::Bytes> wanted = DigestTheListGives(target, check);
     const qint64 total = std::accumulate(sizes.begin(), sizes.end(), qint64(0));
     view.ShowFileWritten(target);
     JoinedFile joined(target, {TemporaryFolder(), FolderPart(job.PiecePath)}, total);
@@ -111,27 +150,50 @@ JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
     // size in between would make the joined file differ from what the progress and the success
     // message vouch for.
     FileCopier copier(job.Method, control.cancel);
+    // The bytes copied are digested as they are copied, from the pieces that they come from.
+    std::optional<SpanDigest> digest;
+    if (wanted)
+        digest.emplace(control.cancel);
     qint64 done = 0;
     for (qint64 k = 1; k <= pieceCount && !control.cancel; ++k) {
         const qint64 size = sizes[k - 1];
-        LockedFile piece = LockedFile::OpenForReading(PieceName(prefix, k));
+        LockedFile piece = LockedFile::OpenForReading(set.PieceName(k));
         RefuseAnythingButAFile(piece);
         if (piece.Size() != size)
             throw FileIoError(
                 FileFault::Own(FileStep::Read, piece.Path(), FaultReason::PieceChanged));
-        const qint64 copied = copier.Copy(
-            {piece, 0, joined.Output(), done, size}, FaultReason::PieceEndedEarly,
-            [&](qint64 copied) {
-                view.ShowBytes({JoinedPercent(done + copied, total), done + copied, total});
-            });
+        if (digest)
+            digest->Start(piece, 0, size);
+        qint64 copied = 0;
+        try {
+            copied = copier.Copy(
+                {piece, 0, joined.Output(), done, size}, FaultReason::PieceEndedEarly,
+                [&](qint64 copied) {
+                    view.ShowBytes({JoinedPercent(done + copied, total), done + copied, total});
+                });
+        } catch (...) {
+            // The piece closes on the way out; nothing may read it then.
+            if (digest)
+                digest->Stop();
+            throw;
+        }
+        if (digest)
+            digest->Wait();
         done += copied;
         piece.Close();
         view.ShowProgress({JoinedPercent(done, total), done, total});
     }
     if (control.cancel)
         return {JobOutcome::End::Cancelled};
+    if (wanted) {
+        const Md5Digest::Bytes found = digest->Final();
+        if (found != *wanted)
+            throw FileIoError(FileFault::Compared(FileStep::None, target,
+                                                  FaultReason::DigestDiffers, LowerHex(found),
+                                                  LowerHex(*wanted), check.list));
+    }
     joined.Finish();
-    return {JobOutcome::End::Done};
+    return {JobOutcome::End::Done, {}, {}, check};
 }
 
 } // namespace

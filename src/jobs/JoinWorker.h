@@ -11,6 +11,8 @@ struct TJoinJob {
     QByteArray PiecePath; // the chosen piece, normally the first of its set
     QByteArray DestFolder;
     CopyMethod Method = CopyMethod::Blocks;
+    // Joins a set of any sizes whole; otherwise only the shape that a split makes is joined.
+    bool AnySizes = false;
 };
 
 // Joins the chosen piece's set into DestFolder, reporting through `view`.

@@ -8,6 +8,8 @@
 namespace {
 
 const QByteArray PieceMark = ".00";
+// The characters that a piece number of one digit adds to the joined name: ".001".
+constexpr qsizetype FirstSuffixLength = 4;
 
 // The number that `digits` writes without leading zeros; nothing for any other text.
 std::optional<qint64> PlainNumber(QByteArrayView digits) {
@@ -35,29 +37,34 @@ std::optional<qsizetype> TenthOnPrefixLength(const QByteArray& name) {
 
 } // namespace
 
-QByteArray PieceFileName(const QByteArray& destFolder, const QByteArray& sourceFile, qint64 n) {
-    return destFolder + FileNamePart(sourceFile) + PieceMark + QByteArray::number(n);
+PieceSet PieceSet::FromSource(const QByteArray& destFolder, const QByteArray& sourceFile) {
+    const QByteArray name = FileNamePart(sourceFile);
+    return PieceSet(destFolder + name + PieceMark, name);
 }
 
-QByteArray PiecePrefix(const QByteArray& piecePath) {
+PieceSet PieceSet::FromPiece(const QByteArray& piecePath) {
     const QByteArray name = FileNamePart(piecePath);
     if (const auto length = TenthOnPrefixLength(name))
-        return FolderPart(piecePath) + name.left(*length);
-    return piecePath.chopped(piecePath.isEmpty() ? 0 : 1);
+        return PieceSet(FolderPart(piecePath) + name.left(*length),
+                        name.left(*length - PieceMark.size()));
+    const QByteArray joinedName =
+        name.size() < FirstSuffixLength ? name : name.chopped(FirstSuffixLength);
+    return PieceSet(piecePath.chopped(piecePath.isEmpty() ? 0 : 1), joinedName);
 }
 
-QByteArray JoinedFileName(const QByteArray& destFolder, const QByteArray& piecePath) {
-    QByteArray name = FileNamePart(piecePath);
-    if (const auto length = TenthOnPrefixLength(name))
-        name = name.left(*length) + '1';
-    return destFolder + (name.size() < 4 ? name : name.chopped(4));
-}
-
-QByteArray PieceName(const QByteArray& prefix, qint64 k) {
+QByteArray PieceSet::PieceName(qint64 k) const {
     return prefix + QByteArray::number(k);
 }
 
-std::vector<qint64> ExistingPieceNumbers(const QByteArray& prefix) {
+QByteArray PieceSet::JoinedFileName(const QByteArray& destFolder) const {
+    return destFolder + joinedName;
+}
+
+QByteArray PieceSet::ChecksumFileName() const {
+    return FolderPart(prefix) + joinedName + ".md5";
+}
+
+std::vector<qint64> PieceSet::ExistingNumbers() const {
     const QByteArray folder = FolderPart(prefix);
     const QByteArray stem = FileNamePart(prefix);
     std::vector<qint64> numbers;
@@ -74,4 +81,16 @@ std::vector<qint64> ExistingPieceNumbers(const QByteArray& prefix) {
     }
     std::sort(numbers.begin(), numbers.end());
     return numbers;
+}
+
+QByteArray PieceFileName(const QByteArray& destFolder, const QByteArray& sourceFile, qint64 n) {
+    return PieceSet::FromSource(destFolder, sourceFile).PieceName(n);
+}
+
+QByteArray PiecePrefix(const QByteArray& piecePath) {
+    return PieceSet::FromPiece(piecePath).Prefix();
+}
+
+QByteArray JoinedFileName(const QByteArray& destFolder, const QByteArray& piecePath) {
+    return PieceSet::FromPiece(piecePath).JoinedFileName(destFolder);
 }

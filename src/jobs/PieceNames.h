@@ -5,25 +5,41 @@
 #include <QByteArray>
 #include <vector>
 
-// The name rules of a piece set, on the paths' bytes. Pure functions, but for
-// ExistingPieceNumbers.
+// The names of one piece set, on the paths' bytes: piece k is its prefix followed by k
+// (name.001 … name.009, name.0010, …), and joined it is named after the file that was split.
+class PieceSet {
+public:
+    // The set that splitting `sourceFile` into `destFolder` writes. The folder is used as it is:
+    // nothing adds a path delimiter.
+    static PieceSet FromSource(const QByteArray& destFolder, const QByteArray& sourceFile);
+    // The set that `piecePath` belongs to. A name ending in ".00" and a number from 10 up is that
+    // piece of its set; any other path less its last character is the prefix, and a name of 4
+    // characters or more less its last 4 is the joined name (a shorter one is kept whole).
+    static PieceSet FromPiece(const QByteArray& piecePath);
 
-// DestFolder + file name part of SourceFile + ".00" + n: name.001 … name.009, name.0010, …
+    const QByteArray& Prefix() const { return prefix; }
+    QByteArray PieceName(qint64 k) const;
+    // `destFolder` followed by the name of the file that the set was split from.
+    QByteArray JoinedFileName(const QByteArray& destFolder) const;
+    // The list of the set's checksum beside its pieces: the joined name followed by ".md5".
+    QByteArray ChecksumFileName() const;
+    // The numbers k, in rising order, for which the prefix's folder holds an entry named the
+    // prefix's file name part followed by k written without leading zeros; one listing of the
+    // folder. Empty when the folder cannot be listed.
+    std::vector<qint64> ExistingNumbers() const;
+
+private:
+    PieceSet(QByteArray prefix, QByteArray joinedName)
+        : prefix(std::move(prefix))
+        , joinedName(std::move(joinedName)) {}
+
+    QByteArray prefix;
+    QByteArray joinedName; // a file name part
+};
+
+// DestFolder + file name part of SourceFile + ".00" + n.
 QByteArray PieceFileName(const QByteArray& destFolder, const QByteArray& sourceFile, qint64 n);
-
-// Piece k of the set that `piecePath` belongs to is this prefix followed by k. A name ending in
-// ".00" and a number from 10 up is that piece of its set, so the prefix ends in ".00"; any other
-// path less its last character is the prefix.
+// The prefix of the set that `piecePath` belongs to.
 QByteArray PiecePrefix(const QByteArray& piecePath);
-
-// DestFolder + the file name part of the set's first piece less its last 4 characters (kept
-// whole when shorter): the name of the file that the set was split from.
+// DestFolder + the name of the file that the set of `piecePath` was split from.
 QByteArray JoinedFileName(const QByteArray& destFolder, const QByteArray& piecePath);
-
-// The prefix followed by k.
-QByteArray PieceName(const QByteArray& prefix, qint64 k);
-
-// The numbers k, in rising order, for which the prefix's folder holds an entry named the
-// prefix's file name part followed by k written without leading zeros; one listing of the
-// folder. Empty when the folder cannot be listed.
-std::vector<qint64> ExistingPieceNumbers(const QByteArray& prefix);

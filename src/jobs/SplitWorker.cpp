@@ -1,9 +1,11 @@
 #include "jobs/SplitWorker.h"
 
 #include "base/LockedFile.h"
+#include "checksum/Md5List.h"
 #include "jobs/JobThread.h"
 #include "jobs/PieceNames.h"
 #include "jobs/Progress.h"
+#include "jobs/SpanDigest.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,8 +13,8 @@
 
 namespace {
 
-// A piece that cannot be created is tried again for a while (a folder being remounted, a file
-// briefly held by another job) before the split gives up.
+// A piece that another program or job holds is tried again for a while, until it lets go; any
+// other fault (no such folder, no permission, a full disk) will not pass by waiting.
 constexpr int PieceCreateTries = 40;
 constexpr auto PieceCreatePause = std::chrono::milliseconds(50);
 
@@ -23,8 +25,8 @@ std::optional<LockedFile> CreatePiece(const QByteArray& path, const JobControl& 
     for (int attempt = 1;; ++attempt) {
         try {
             return LockedFile::CreateForWriting(path);
-        } catch (const FileIoError&) {
-            if (attempt == PieceCreateTries)
+        } catch (const FileIoError& error) {
+            if (error.Fault().reason != FaultReason::InUseElsewhere || attempt == PieceCreateTries)
                 throw;
         }
         std::this_thread::sleep_for(PieceCreatePause);
@@ -33,17 +35,50 @@ std::optional<LockedFile> CreatePiece(const QByteArray& path, const JobControl& 
     }
 }
 
-// The pieces after `last` that an earlier, longer split of the same name left in the folder.
-LeftoverPieces PiecesLeftAfter(const TSplitJob& job, qint64 last) {
-    const QByteArray prefix = PiecePrefix(PieceFileName(job.DestFolder, job.SourceFile, 1));
-    const std::vector<qint64> numbers = ExistingPieceNumbers(prefix);
-    auto run = std::lower_bound(numbers.begin(), numbers.end(), last + 1);
-    if (run == numbers.end() || *run != last + 1)
-        return {};
-    auto end = run + 1;
-    while (end != numbers.end() && *end == *(end - 1) + 1)
-        ++end;
-    return {PieceName(prefix, *run), PieceName(prefix, *(end - 1))};
+// Only a name that is already there can lead to the source, through a link of either kind; its
+// lock cannot be relied on to refuse it, since some filesystems take no locks.
+void RefuseWritingOverTheSource(const TSplitJob& job, const PieceSet& set, qint64 pieceCount) {
+    const auto source = IdentityOf(job.SourceFile);
+    if (!source)
+        return;
+    for (const qint64 k : set.ExistingNumbers())
+        if (k <= pieceCount && IdentityOf(set.PieceName(k)) == source)
+            throw FileIoError(
+                FileFault::Own(FileStep::Create, set.PieceName(k), FaultReason::PieceIsSource));
+    if (job.WriteChecksum && IdentityOf(set.ChecksumFileName()) == source)
+        throw FileIoError(
+            FileFault::Own(FileStep::Create, set.ChecksumFileName(), FaultReason::PieceIsSource));
+}
+
+// The pieces of the same name numbered above `last`, the last piece written, which is named as
+// cut short when the split stopped inside it.
+LeftoverPieces PiecesLeftAfter(const PieceSet& set, qint64 last, bool lastCutShort) {
+    const std::vector<qint64> numbers = set.ExistingNumbers();
+    LeftoverPieces left;
+    if (lastCutShort)
+        left.cutShort = set.PieceName(last);
+    const auto after = std::upper_bound(numbers.begin(), numbers.end(), last);
+    auto gap = after;
+    while (gap != numbers.end() && *gap == last + 1 + (gap - after))
+        ++gap;
+    if (gap != after) {
+        left.first = set.PieceName(*after);
+        left.last = set.PieceName(*(gap - 1));
+    }
+    if (gap != numbers.end()) {
+        left.beyondGapFirst = set.PieceName(*gap);
+        left.beyondGapLast = set.PieceName(numbers.back());
+    }
+    return left;
+}
+
+void WriteChecksumList(const PieceSet& set, const QByteArray& name, const Md5Digest::Bytes& digest,
+                       JobView& view) {
+    const QByteArray line = Md5ListLine(digest, name);
+    view.ShowFileWritten(set.ChecksumFileName());
+    LockedFile list = LockedFile::CreateForWriting(set.ChecksumFileName());
+    list.WriteAt(line.constData(), line.size(), 0);
+    list.Close();
 }
 
 JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& view) {
@@ -58,29 +93,63 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& vi
     const qint64 size = source->Size();
     if (job.ChunkSize >= size)
         return {JobOutcome::End::TooSmallToSplit};
+    const PieceSet set = PieceSet::FromSource(job.DestFolder, job.SourceFile);
+    const qint64 pieceCount = (size - 1) / job.ChunkSize + 1;
+    RefuseWritingOverTheSource(job, set, pieceCount);
 
     FileCopier copier(job.Method, control.cancel);
+    std::optional<SpanDigest> digest;
+    if (job.WriteChecksum)
+        digest.emplace(control.cancel);
     qint64 done = 0;
-    for (qint64 n = 1; done < size && !control.cancel; ++n) {
-        auto piece = CreatePiece(PieceFileName(job.DestFolder, job.SourceFile, n), control, view);
-        if (!piece)
-            break;
-        // The pieces cover the size measured at the start, even when the source grows meanwhile.
-        const qint64 length = std::min(job.ChunkSize, size - done);
-        const qint64 written = copier.Copy(
-            {*source, done, *piece, 0, length}, FaultReason::SourceShrank, [&](qint64 copied) {
-                view.ShowBytes({ProgressPercent(done + copied, size), done + copied, size});
-            });
-        done += written;
-        piece->Close();
-        view.ShowProgress({ProgressPercent(done, size), done, size});
+    qint64 lastWritten = 0;
+    bool cutShort = false;
+    bool grew = false;
+    // A split that wrote nothing has left the folder as it was, with nothing to tell.
+    const auto leftAfterStop = [&] {
+        return lastWritten == 0 || (lastWritten == 1 && !cutShort && done == 0)
+                   ? LeftoverPieces{}
+                   : PiecesLeftAfter(set, lastWritten, cutShort);
+    };
+    try {
+        for (qint64 n = 1; done < size && !control.cancel; ++n) {
+            // A piece that cannot be created is named by the fault, not among the leftovers.
+            lastWritten = n;
+            auto piece = CreatePiece(set.PieceName(n), control, view);
+            if (!piece) {
+                lastWritten = n - 1;
+                break;
+            }
+            cutShort = true;
+            // The pieces cover the size measured at the start, even when the source grows.
+            const qint64 length = std::min(job.ChunkSize, size - done);
+            if (digest)
+                digest->Start(*source, done, length);
+            const qint64 written = copier.Copy(
+                {*source, done, *piece, 0, length}, FaultReason::SourceShrank, [&](qint64 copied) {
+                    view.ShowBytes({ProgressPercent(done + copied, size), done + copied, size});
+                });
+            if (digest)
+                digest->Wait();
+            done += written;
+            piece->Close();
+            cutShort = written < length;
+            view.ShowProgress({ProgressPercent(done, size), done, size});
+        }
+        grew = source->Size() > size;
+        source->Close();
+    } catch (const FileIoError& error) {
+        if (digest)
+            digest->Stop();
+        return {JobOutcome::End::Failed, error.Fault(), leftAfterStop()};
     }
-    const bool grew = source->Size() > size;
-    source->Close();
     if (control.cancel)
-        return {JobOutcome::End::Cancelled};
-    const qint64 pieceCount = (size - 1) / job.ChunkSize + 1;
-    JobOutcome outcome{JobOutcome::End::Done, {}, PiecesLeftAfter(job, pieceCount)};
+        return {JobOutcome::End::Cancelled, {}, leftAfterStop()};
+    if (digest)
+        WriteChecksumList(set, FileNamePart(job.SourceFile), digest->Final(), view);
+    JobOutcome outcome{JobOutcome::End::Done, {}, PiecesLeftAfter(set, pieceCount, false)};
+    if (!digest && IdentityOf(set.ChecksumFileName()))
+        outcome.leftovers.staleList = set.ChecksumFileName();
     if (grew)
         outcome.grownSource = job.SourceFile;
     return outcome;

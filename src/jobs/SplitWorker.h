@@ -12,6 +12,8 @@ struct TSplitJob {
     QByteArray DestFolder; // empty, or ending in the path delimiter
     qint64 ChunkSize = 0;  // bytes per piece; a split of no positive size writes nothing
     CopyMethod Method = CopyMethod::Blocks;
+    // Also writes the source's digest beside the pieces, as the set's checksum list.
+    bool WriteChecksum = false;
 };
 
 // Copies the source into pieces of ChunkSize bytes, reporting through `view`; `control` cancels

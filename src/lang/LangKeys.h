@@ -60,10 +60,30 @@ inline constexpr Text MSG_SPLIT_LEFTOVERS{
 inline constexpr Text MSG_SPLIT_SOURCE_GREW{
     "MSG_SPLIT_SOURCE_GREW",
     "%1 grew while it was being split; the pieces hold only what it held when the split began."};
+// Beneath the split's message when pieces of an earlier split lie beyond a gap after the new
+// ones: %1 (and %2) name the first (and last) of them.
+inline constexpr Text MSG_SPLIT_BEYOND_GAP{
+    "MSG_SPLIT_BEYOND_GAP",
+    "%1 is left from an earlier split beyond a gap; a join of this set stops at the gap."};
+inline constexpr Text MSG_SPLIT_BEYOND_GAPS{
+    "MSG_SPLIT_BEYOND_GAPS",
+    "%1 … %2 are left from an earlier split beyond a gap; a join of this set stops at the gap."};
+// Beneath the message of a stopped split: %1 names the piece that it left short.
+inline constexpr Text MSG_SPLIT_CUT_SHORT{"MSG_SPLIT_CUT_SHORT", "%1 was left cut short."};
+// Beneath the split's message when a checksum list of an earlier split lies beside the new set: %1
+// names it.
+inline constexpr Text MSG_SPLIT_STALE_LIST{
+    "MSG_SPLIT_STALE_LIST",
+    "%1 is left from an earlier split; a join of this set will check the joined file against it."};
 inline constexpr Text MSG_JOIN_SUCCESS{"MSG_JOIN_SUCCESS", "Files joined successfully."};
 inline constexpr Text MSG_JOIN_ERROR{"MSG_JOIN_ERROR",
                                      "An error occured in the joining operation."};
 inline constexpr Text MSG_JOIN_CANCEL{"MSG_JOIN_CANCEL", "Joining was cancelled successfully."};
+// Beneath MSG_JOIN_SUCCESS when the set carries its checksum list, %1: the joined file matches
+// it, or it could not be used, %2 saying why.
+inline constexpr Text MSG_JOIN_VERIFIED{"MSG_JOIN_VERIFIED", "The joined file matches %1."};
+inline constexpr Text MSG_JOIN_UNCHECKED{"MSG_JOIN_UNCHECKED",
+                                         "The joined file could not be checked against %1: %2"};
 inline constexpr Text MSG_SELECT_FOLDER{"MSG_SELECT_FOLDER", "Select a folder..."};
 inline constexpr Text MSG_SELECT_FILE{"MSG_SELECT_FILE", "Select a file..."};
 inline constexpr Text MSG_ALL_FILES{"MSG_ALL_FILES", "All files"};
@@ -97,6 +117,20 @@ inline constexpr Text MSG_REASON_KEPT_ASIDE{"MSG_REASON_KEPT_ASIDE",
                                             "%1; the whole joined file is kept as %2"};
 inline constexpr Text MSG_REASON_UNEXPECTED{"MSG_REASON_UNEXPECTED",
                                             "an unexpected error in the program"};
+// %1 and %2 of MSG_REASON_PIECE_SIZE are the piece's size and the first piece's, in bytes; %1 of
+// MSG_REASON_DIGEST_DIFFERS is the joined file's digest, %2 the checksum list and %3 its digest;
+// %1 of MSG_REASON_LIST_OTHER is the file that the list names.
+inline constexpr Text MSG_REASON_PIECE_SIZE{
+    "MSG_REASON_PIECE_SIZE", "it holds %1 bytes, while the first piece holds %2; a split makes "
+                             "pieces of one size and a last one no larger"};
+inline constexpr Text MSG_REASON_PIECE_IS_SOURCE{"MSG_REASON_PIECE_IS_SOURCE",
+                                                 "it is the file being split"};
+inline constexpr Text MSG_REASON_DIGEST_DIFFERS{"MSG_REASON_DIGEST_DIFFERS",
+                                                "its MD5 is %1, while %2 gives %3"};
+inline constexpr Text MSG_REASON_LIST_MALFORMED{"MSG_REASON_LIST_MALFORMED",
+                                                "no checksum line in md5sum's format"};
+inline constexpr Text MSG_REASON_LIST_OTHER{"MSG_REASON_LIST_OTHER",
+                                            "it lists %1, not the joined file"};
 
 // What screen readers say for controls whose caption tells too little; applied by SetLanguage.
 inline constexpr Text SplitBrowseName{"cmdSplitBrowse.AccessibleName", "Choose the file to split"};
@@ -148,9 +182,15 @@ inline constexpr std::array All{
     MSG_SPLIT_LEFTOVER,
     MSG_SPLIT_LEFTOVERS,
     MSG_SPLIT_SOURCE_GREW,
+    MSG_SPLIT_BEYOND_GAP,
+    MSG_SPLIT_BEYOND_GAPS,
+    MSG_SPLIT_CUT_SHORT,
+    MSG_SPLIT_STALE_LIST,
     MSG_JOIN_SUCCESS,
     MSG_JOIN_ERROR,
     MSG_JOIN_CANCEL,
+    MSG_JOIN_VERIFIED,
+    MSG_JOIN_UNCHECKED,
     MSG_SELECT_FOLDER,
     MSG_SELECT_FILE,
     MSG_ALL_FILES,
@@ -168,6 +208,11 @@ inline constexpr std::array All{
     MSG_REASON_NO_THREAD,
     MSG_REASON_KEPT_ASIDE,
     MSG_REASON_UNEXPECTED,
+    MSG_REASON_PIECE_SIZE,
+    MSG_REASON_PIECE_IS_SOURCE,
+    MSG_REASON_DIGEST_DIFFERS,
+    MSG_REASON_LIST_MALFORMED,
+    MSG_REASON_LIST_OTHER,
     SplitBrowseName,
     SplitDestinationBrowseName,
     SizeUnitName,

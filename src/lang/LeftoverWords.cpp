@@ -6,3 +6,18 @@ QString LeftoverWords(const QByteArray& first, const QByteArray& last, const Wor
     return wording.text(LangKey::MSG_SPLIT_LEFTOVERS)
         .arg(wording.shown(first), wording.shown(last));
 }
+
+QString BeyondGapWords(const QByteArray& first, const QByteArray& last, const Wording& wording) {
+    if (first == last)
+        return wording.text(LangKey::MSG_SPLIT_BEYOND_GAP).arg(wording.shown(first));
+    return wording.text(LangKey::MSG_SPLIT_BEYOND_GAPS)
+        .arg(wording.shown(first), wording.shown(last));
+}
+
+QString CutShortWords(const QByteArray& piece, const Wording& wording) {
+    return wording.text(LangKey::MSG_SPLIT_CUT_SHORT).arg(wording.shown(piece));
+}
+
+QString StaleListWords(const QByteArray& list, const Wording& wording) {
+    return wording.text(LangKey::MSG_SPLIT_STALE_LIST).arg(wording.shown(list));
+}

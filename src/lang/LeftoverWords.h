@@ -8,3 +8,13 @@
 // The line that tells of pieces an earlier split left after the new ones, `first` to `last` (the
 // same piece when only one is left), in the view's wording.
 QString LeftoverWords(const QByteArray& first, const QByteArray& last, const Wording& wording);
+
+// The line that tells of pieces an earlier split left beyond a gap after the new ones, where a
+// join of the new set stops: `first` to `last`, as above.
+QString BeyondGapWords(const QByteArray& first, const QByteArray& last, const Wording& wording);
+
+// The line that tells of the piece that a stopped split left short.
+QString CutShortWords(const QByteArray& piece, const Wording& wording);
+
+// The line that tells of a checksum list that an earlier split left beside the new set.
+QString StaleListWords(const QByteArray& list, const Wording& wording);

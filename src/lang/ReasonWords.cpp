@@ -32,6 +32,16 @@ const LangKey::Text& OwnReasonText(FaultReason reason) {
         return LangKey::MSG_REASON_NO_THREAD;
     case FaultReason::KeptAside:
         return LangKey::MSG_REASON_KEPT_ASIDE;
+    case FaultReason::PieceOutOfShape:
+        return LangKey::MSG_REASON_PIECE_SIZE;
+    case FaultReason::PieceIsSource:
+        return LangKey::MSG_REASON_PIECE_IS_SOURCE;
+    case FaultReason::DigestDiffers:
+        return LangKey::MSG_REASON_DIGEST_DIFFERS;
+    case FaultReason::ListMalformed:
+        return LangKey::MSG_REASON_LIST_MALFORMED;
+    case FaultReason::ListNamesOther:
+        return LangKey::MSG_REASON_LIST_OTHER;
     case FaultReason::SystemError:
     case FaultReason::Unexpected:
         break;
@@ -46,7 +56,15 @@ QString ReasonWords(const FileFault& fault, const Wording& wording) {
     case FaultReason::SystemError:
         return SystemReason(fault.error);
     case FaultReason::PieceMissing:
+    case FaultReason::ListNamesOther:
         return wording.text(OwnReasonText(fault.reason)).arg(wording.shown(fault.other));
+    case FaultReason::PieceOutOfShape:
+        return wording.text(OwnReasonText(fault.reason))
+            .arg(QString::fromLatin1(fault.found), QString::fromLatin1(fault.wanted));
+    case FaultReason::DigestDiffers:
+        return wording.text(OwnReasonText(fault.reason))
+            .arg(QString::fromLatin1(fault.found), wording.shown(fault.other),
+                 QString::fromLatin1(fault.wanted));
     case FaultReason::NoWorkerThread:
         return wording.text(OwnReasonText(fault.reason)).arg(SystemReason(fault.error));
     case FaultReason::KeptAside:

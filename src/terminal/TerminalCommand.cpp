@@ -247,7 +247,8 @@ int Split(const Arguments& arguments) {
         return Failure;
     TerminalJobView view(stderr, file, arguments.Has("verbose"));
     CancelOnSignals();
-    SplitWorker(TSplitJob{file, *folder, chunkSize, CopyMethod::Kernel}, terminalJob, view);
+    SplitWorker(TSplitJob{file, *folder, chunkSize, CopyMethod::Kernel, arguments.Has("checksum")},
+                terminalJob, view);
     return JobStatus(view);
 }
 
@@ -259,7 +260,8 @@ int Join(const Arguments& arguments) {
         return Failure;
     TerminalJobView view(stderr, piece, arguments.Has("verbose"));
     CancelOnSignals();
-    JoinWorker(TJoinJob{piece, *folder, CopyMethod::Kernel}, terminalJob, view);
+    JoinWorker(TJoinJob{piece, *folder, CopyMethod::Kernel, arguments.Has("any-sizes")},
+               terminalJob, view);
     return JobStatus(view);
 }
 
@@ -288,14 +290,20 @@ const QList<Command>& Commands() {
          "Write FILE.001, FILE.002, ... each of SIZE bytes but the last, which holds the rest.\n",
          {{'s', "size", "SIZE", "piece size; 100M when not given"},
           {'d', "destination", "FOLDER", "write into FOLDER instead of FILE's own folder"},
+          {'m', "checksum", nullptr,
+           "also write FILE.md5 beside the pieces, in md5sum's format, for the join to check"},
           VerboseOption,
           HelpOption},
          Split},
         {"join",
          "PIECE",
          "Write the file that PIECE's set was split from, joining the set from its first\n"
-         "piece up to the first number that is missing.\n",
+         "piece up to the first number that is missing. The pieces must have the sizes\n"
+         "that a split gives them: the first one's size, and the last no larger. When\n"
+         "NAME.md5 lies beside PIECE and names the joined file NAME, what is written is\n"
+         "checked against it.\n",
          {{'d', "destination", "FOLDER", "write into FOLDER instead of PIECE's own folder"},
+          {0, "any-sizes", nullptr, "join pieces of any sizes whole, as a set made by hand"},
           VerboseOption,
           HelpOption},
          Join},

@@ -1,5 +1,6 @@
 #include "terminal/TerminalJobView.h"
 
+#include "base/PathParts.h"
 #include "lang/LeftoverWords.h"
 #include "lang/ReasonWords.h"
 #include "terminal/QuotedName.h"
@@ -141,14 +142,11 @@ void TerminalJobView::ShowOutcome(const JobOutcome& outcome) {
     switch (outcome.end) {
     case JobOutcome::End::Done:
         status = 0;
-        if (!outcome.leftovers.IsEmpty())
-            Warn(LeftoverWords(outcome.leftovers.first, outcome.leftovers.last, TerminalWording()));
-        if (!outcome.grownSource.isEmpty())
-            Warn(BuiltInText(LangKey::MSG_SPLIT_SOURCE_GREW)
-                     .arg(TerminalWording().shown(outcome.grownSource)));
+        ShowNotes(outcome);
         return;
     case JobOutcome::End::Cancelled:
         status = 130;
+        ShowNotes(outcome);
         return;
     case JobOutcome::End::NoPieceSize:
         words = QStringLiteral("cannot split %1: the piece size must be above zero")
@@ -166,4 +164,31 @@ void TerminalJobView::ShowOutcome(const JobOutcome& outcome) {
     }
     status = 1;
     std::fprintf(errors, "pellacorn: %s\n", InLocale(words).constData());
+    ShowNotes(outcome);
+}
+
+void TerminalJobView::ShowNotes(const JobOutcome& outcome) {
+    const LeftoverPieces& left = outcome.leftovers;
+    if (!left.cutShort.isEmpty())
+        Warn(CutShortWords(left.cutShort, TerminalWording()));
+    if (!left.first.isEmpty())
+        Warn(LeftoverWords(left.first, left.last, TerminalWording()));
+    if (!left.beyondGapFirst.isEmpty())
+        Warn(BeyondGapWords(left.beyondGapFirst, left.beyondGapLast, TerminalWording()));
+    if (!left.staleList.isEmpty())
+        Warn(StaleListWords(left.staleList, TerminalWording()));
+    if (!outcome.grownSource.isEmpty())
+        Warn(BuiltInText(LangKey::MSG_SPLIT_SOURCE_GREW)
+                 .arg(TerminalWording().shown(outcome.grownSource)));
+    const ChecksumCheck& check = outcome.checksum;
+    if (check.result == ChecksumCheck::Result::Unchecked)
+        Warn(QStringLiteral("cannot check %1 against %2: %3")
+                 .arg(QString::fromLocal8Bit(QuotedName(subject)),
+                      QString::fromLocal8Bit(QuotedName(check.list)), ReasonInEnglish(check.why)));
+    // As md5sum -c says it, when asked for a line of each file.
+    if (check.result == ChecksumCheck::Result::Matched && verbose) {
+        WriteOut(QuotedName(FileNamePart(check.list).chopped(4)) + ": matches " +
+                 QuotedName(check.list) + '\n');
+        std::fflush(stdout);
+    }
 }

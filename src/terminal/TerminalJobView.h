@@ -43,6 +43,8 @@ public:
 private:
     void EraseLine();
     void Warn(const QString& words);
+    // The warnings of what a split left behind, and what a join made of the checksum list.
+    void ShowNotes(const JobOutcome& outcome);
 
     std::FILE* errors;
     QByteArray subject;

@@ -42,20 +42,43 @@ QString WithFault(const LangKey::Text& text, const FileFault& fault) {
     return GetLangText(text) + QLatin1Char('\n') + line;
 }
 
+// The lines beneath a job's message: the pieces that a split left behind it, a source that grew
+// meanwhile, and what a join made of the set's checksum list.
+QString Notes(const JobOutcome& outcome) {
+    const LeftoverPieces& left = outcome.leftovers;
+    QStringList lines;
+    if (!left.cutShort.isEmpty())
+        lines << CutShortWords(left.cutShort, WindowWording());
+    if (!left.first.isEmpty())
+        lines << LeftoverWords(left.first, left.last, WindowWording());
+    if (!left.beyondGapFirst.isEmpty())
+        lines << BeyondGapWords(left.beyondGapFirst, left.beyondGapLast, WindowWording());
+    if (!left.staleList.isEmpty())
+        lines << StaleListWords(left.staleList, WindowWording());
+    if (!outcome.grownSource.isEmpty())
+        lines << GetLangText(LangKey::MSG_SPLIT_SOURCE_GREW)
+                     .arg(WindowWording().shown(outcome.grownSource));
+    const ChecksumCheck& check = outcome.checksum;
+    const QString list = WindowWording().shown(check.list);
+    if (check.result == ChecksumCheck::Result::Matched)
+        lines << GetLangText(LangKey::MSG_JOIN_VERIFIED).arg(list);
+    if (check.result == ChecksumCheck::Result::Unchecked)
+        lines << GetLangText(LangKey::MSG_JOIN_UNCHECKED)
+                     .arg(list, ReasonWords(check.why, WindowWording()));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString WithNotes(const QString& message, const JobOutcome& outcome) {
+    const QString notes = Notes(outcome);
+    return notes.isEmpty() ? message : message + QLatin1Char('\n') + notes;
+}
+
 } // namespace
 
 QString OutcomeMessage(const JobOutcome& outcome, const JobTexts& texts) {
     switch (outcome.end) {
-    case JobOutcome::End::Done: {
-        QString message = GetLangText(texts.success);
-        if (!outcome.leftovers.IsEmpty())
-            message += QLatin1Char('\n') + LeftoverWords(outcome.leftovers.first,
-                                                         outcome.leftovers.last, WindowWording());
-        if (!outcome.grownSource.isEmpty())
-            message += QLatin1Char('\n') + GetLangText(LangKey::MSG_SPLIT_SOURCE_GREW)
-                                               .arg(WindowWording().shown(outcome.grownSource));
-        return message;
-    }
+    case JobOutcome::End::Done:
+        return WithNotes(GetLangText(texts.success), outcome);
     case JobOutcome::End::NoPieceSize:
         return GetLangText(LangKey::MSG_CHUNK_IS_ZERO);
     case JobOutcome::End::TooSmallToSplit:
@@ -63,8 +86,11 @@ QString OutcomeMessage(const JobOutcome& outcome, const JobTexts& texts) {
     case JobOutcome::End::SourceUnopened:
         return WithFault(LangKey::MSG_FILE_ERROR, outcome.fault);
     case JobOutcome::End::Failed:
-        return WithFault(texts.error, outcome.fault);
+        return WithNotes(WithFault(texts.error, outcome.fault), outcome);
     case JobOutcome::End::Cancelled:
+        // The cancel's own message came at the click; a second one only to tell what was left.
+        return Notes(outcome).isEmpty() ? QString()
+                                        : WithNotes(GetLangText(texts.cancelled), outcome);
     case JobOutcome::End::PieceUnopened:
         break;
     }
@@ -123,8 +149,9 @@ void WindowJobView::ShowOutcome(const JobOutcome& outcome) {
     shownPercent = -1;
     const QString message = OutcomeMessage(outcome, texts);
     if (!message.isEmpty()) {
-        const auto kind = outcome.end == JobOutcome::End::Done ? MessageBox::Kind::Information
-                                                               : MessageBox::Kind::Warning;
+        const bool fine =
+            outcome.end == JobOutcome::End::Done || outcome.end == JobOutcome::End::Cancelled;
+        const auto kind = fine ? MessageBox::Kind::Information : MessageBox::Kind::Warning;
         OnWindowThread([this, kind, &message] { MessageBox::Show(&window, kind, message); });
     }
     OnWindowThread([this] { button.setText(GetLangText(texts.idleCaption)); });

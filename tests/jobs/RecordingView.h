@@ -10,8 +10,9 @@
 #include <functional>
 
 // Records a worker's reports in order, as "progress 40", "done", "done, left /a to /b",
-// "done, /source grew", "cancelled",
-// "failed write /path: reason" and the like. An optional hook runs on each in the worker's thread.
+// "done, /source grew", "cancelled, cut short /c", "done, stale list /x.md5",
+// "failed write /path: reason", "done, matches /x.md5" and the like. An optional hook runs on each
+// in the worker's thread.
 class RecordingView : public JobView {
 public:
     std::function<void(const QString& effect)> onEffect;
@@ -41,15 +42,28 @@ public:
         const QString where =
             QString(steps[int(fault.step)]) +
             (fault.path.isEmpty() ? "" : " " + QFile::decodeName(fault.path) + ":") + " " + reason;
+        const LeftoverPieces& left = outcome.leftovers;
+        QString leftovers;
+        if (!left.cutShort.isEmpty())
+            leftovers += ", cut short " + left.cutShort;
+        if (!left.first.isEmpty())
+            leftovers += ", left " + left.first + " to " + left.last;
+        if (!left.beyondGapFirst.isEmpty())
+            leftovers += ", beyond a gap " + left.beyondGapFirst + " to " + left.beyondGapLast;
+        if (!left.staleList.isEmpty())
+            leftovers += ", stale list " + left.staleList;
+        if (!outcome.grownSource.isEmpty())
+            leftovers += ", " + outcome.grownSource + " grew";
+        const ChecksumCheck& check = outcome.checksum;
+        if (check.result == ChecksumCheck::Result::Matched)
+            leftovers += ", matches " + check.list;
+        if (check.result == ChecksumCheck::Result::Unchecked)
+            leftovers += ", unchecked " + Describe({JobOutcome::End::Failed, check.why});
         switch (outcome.end) {
         case JobOutcome::End::Done:
-            if (!outcome.grownSource.isEmpty())
-                return "done, " + outcome.grownSource + " grew";
-            if (!outcome.leftovers.IsEmpty())
-                return "done, left " + outcome.leftovers.first + " to " + outcome.leftovers.last;
-            return "done";
+            return "done" + leftovers;
         case JobOutcome::End::Cancelled:
-            return "cancelled";
+            return "cancelled" + leftovers;
         case JobOutcome::End::PieceUnopened:
             return "piece unopened " + where;
         case JobOutcome::End::NoPieceSize:
@@ -59,7 +73,7 @@ public:
         case JobOutcome::End::SourceUnopened:
             return "unopened " + where.trimmed();
         case JobOutcome::End::Failed:
-            return "failed " + where.trimmed();
+            return "failed " + where.trimmed() + leftovers;
         }
         return "?";
     }

@@ -213,8 +213,10 @@ private slots:
         RecordingView view;
         job.Run(view, chunk);
 
-        QCOMPARE(view.Outcomes(),
-                 QStringList{"failed write " + job.Output(full) + ": No space left on device"});
+        // A split also names the piece that it could not finish.
+        const QString cutShort = kind == "split" ? ", cut short " + job.Output(full) : "";
+        QCOMPARE(view.Outcomes(), QStringList{"failed write " + job.Output(full) +
+                                              ": No space left on device" + cutShort});
         QVERIFY(!job.control.running);
         for (int n = 1; n < full; ++n)
             QCOMPARE(TestFiles::Read(job.Output(n)), bytes.mid((n - 1) * chunk, chunk));
@@ -225,7 +227,8 @@ private slots:
         AddKinds();
         QTest::addColumn<QString>("outcome"); // <out>: the output folder, *: any text
         QTest::newRow("split") << "split" << 3LL * 1024 * 1024 << 512LL * 1024
-                               << "failed write <out>set.bin.00*: No space left on device";
+                               << "failed write <out>set.bin.00*: No space left on device, "
+                                  "cut short <out>set.bin.00*";
         QTest::newRow("join") << "join" << 3LL * 512 * 1024 << 512LL * 1024
                               << "failed write <out>set.bin: No space left on device";
     }

@@ -41,10 +41,11 @@ bool SetImmutable(const QString& folder, bool on) {
 const QString Started = "progress 0";
 
 void Join(RecordingView& view, const QString& piecePath, const QString& destFolder,
-          CopyMethod method = CopyMethod::Blocks) {
+          CopyMethod method = CopyMethod::Blocks, bool anySizes = false) {
     joinJob.cancel = false;
-    JoinWorker(TJoinJob{QFile::encodeName(piecePath), QFile::encodeName(destFolder), method},
-               joinJob, view);
+    JoinWorker(
+        TJoinJob{QFile::encodeName(piecePath), QFile::encodeName(destFolder), method, anySizes},
+        joinJob, view);
 }
 
 QList<int> ShownProgress(const RecordingView& view) {
@@ -153,7 +154,7 @@ private slots:
         QFETCH(int, first);
         QFETCH(int, last);
         const QList<QByteArray> set =
-            WriteSet("x", {100, 4096, 4097, 1, 700, 800, 900, 1000, 1100, 1200, 1300, 1400});
+            WriteSet("x", {4097, 4097, 4097, 4097, 4097, 4097, 4097, 4097, 4097, 4097, 4097, 1});
         // A longer file of the joined name is replaced, not overwritten in part.
         TestFiles::Write(pieces + joined, QByteArray(40000, 'o'));
 
@@ -255,7 +256,7 @@ private slots:
         QFETCH(SetUp, setUp);
         QFETCH(QString, outcome);
         QFETCH(bool, oldFileStays);
-        const QList<QByteArray> set = WriteSet("x", {100, 200, 300});
+        const QList<QByteArray> set = WriteSet("x", {300, 300, 100});
         const QByteArray precious = "an earlier file of the joined name";
         TestFiles::Write(dest + "x", precious);
         Surroundings s(pieces, dest, Piece("x", 1));
@@ -418,7 +419,7 @@ private slots:
         QFETCH(QString, event);
         QFETCH(QString, outcome);
         QFETCH(QString, joinedInto);
-        const QList<QByteArray> set = WriteSet("x", {3000, 4000, 5000});
+        const QList<QByteArray> set = WriteSet("x", {5000, 5000, 2000});
         const QByteArray old = TestFiles::Pattern(20000, 99);
         TestFiles::Write(dest + "x", old);
         const QString aside = NewFolder();
@@ -443,7 +444,9 @@ private slots:
         QStringList whileJoining;
         RecordingView view;
         view.onEffect = [&](const QString& effect) {
-            if (effect != "progress 25")
+            // Once, when the first piece is joined.
+            if (!effect.startsWith("progress ") || effect == "progress 0" ||
+                !whileJoining.isEmpty())
                 return;
             whileJoining = Entries(dest) + Entries(aside) + Entries(pieces);
             if (event == "cancel")
@@ -483,7 +486,7 @@ private slots:
         QFETCH(bool, otherOwner);
         if (otherOwner && ::geteuid() != 0)
             QSKIP("only root may give a file to another user");
-        const QList<QByteArray> set = WriteSet("x", {3000, 4000});
+        const QList<QByteArray> set = WriteSet("x", {4000, 3000});
         const QByteArray target = QFile::encodeName(dest + "x");
         TestFiles::Write(dest + "x", "old");
         const uid_t owner = otherOwner ? 4242 : ::geteuid();
@@ -579,7 +582,7 @@ private slots:
         QFETCH(QString, into);
         QFETCH(QString, link);
         QFETCH(QString, linked);
-        WriteSet("y", {300, 400, 500});
+        WriteSet("y", {500, 500, 300});
         TestFiles::Write(pieces + "abc", "three");
         TestFiles::Write(pieces + "ab1", "the first piece of abc's set");
         const QStringList names = QDir(pieces).entryList(QDir::Files);
@@ -650,7 +653,8 @@ private slots:
         QVERIFY(std::adjacent_find(shown.begin(), shown.end(), std::greater<>()) == shown.end());
     }
 
-    void joinsEachPieceWhole_data() {
+    // A set of another shape than a split makes is joined whole when the user asks for any sizes.
+    void joinsAnySizesWholeWhenAsked_data() {
         QTest::addColumn<QList<qint64>>("sizes"); // negative: no such piece
         QTest::addColumn<int>("joined");          // how many pieces the joined file holds
         QTest::newRow("pieces of different sizes")
@@ -658,7 +662,7 @@ private slots:
         QTest::newRow("empty piece in the middle") << QList<qint64>{100, 0, 200} << 3;
         QTest::newRow("pieces holding no bytes") << QList<qint64>{0, 0, 0} << 3;
     }
-    void joinsEachPieceWhole() {
+    void joinsAnySizesWholeWhenAsked() {
         QFETCH(QList<qint64>, sizes);
         QFETCH(int, joined);
         const QList<QByteArray> set = WriteSet("x", sizes);
@@ -666,7 +670,7 @@ private slots:
         TestFiles::Write(dest + "x", QByteArray(40000, 'o'));
 
         RecordingView view;
-        Join(view, Piece("x", 1), dest);
+        Join(view, Piece("x", 1), dest, CopyMethod::Blocks, true);
 
         QCOMPARE(TestFiles::Read(dest + "x"), Concat(set, joined));
         QCOMPARE(view.Outcomes(), QStringList{"done"});
@@ -717,7 +721,8 @@ private slots:
         const QString sysfsFile = "/sys/kernel/mm/transparent_hugepage/enabled";
         if (QFileInfo(sysfsFile).size() <= TestFiles::Read(sysfsFile).size())
             QSKIP("no sysfs file that reads shorter than its size");
-        const QList<QByteArray> set = WriteSet("x", QList<qint64>(3, 512 * 1024));
+        // Of a page's size each, as sysfs reports its file, so that the set has a split's shape.
+        const QList<QByteArray> set = WriteSet("x", QList<qint64>(3, 4096));
         QVERIFY(QFile::remove(Piece("x", 2)));
         QVERIFY(QFile::link(sysfsFile, Piece("x", 2)));
 
@@ -731,8 +736,8 @@ private slots:
 
     void joinsAcrossTheFourGiBBoundary() {
         const qint64 fourGiB = 1LL << 32;
-        const qint64 firstSize = fourGiB / 2 + 3000;
-        const qint64 secondSize = fourGiB / 2 + 5000;
+        const qint64 firstSize = fourGiB / 2 + 5000;
+        const qint64 secondSize = fourGiB / 2 + 3000;
         const qint64 joinedSize = firstSize + secondSize;
         if (QStorageInfo(dir.path()).bytesAvailable() < joinedSize + (1LL << 30))
             QSKIP("not enough free disk space for a joined file above 4 GiB");

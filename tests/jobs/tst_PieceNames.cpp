@@ -94,6 +94,26 @@ private slots:
                  QByteArray("/o/f.bin"));
     }
 
+    // The set that a split writes is the set that any of its pieces leads back to, down to the
+    // checksum list beside them.
+    void splitAndJoinSeeOneSet_data() {
+        QTest::addColumn<QByteArray>("source");
+        QTest::newRow("plain") << QByteArray("/d/f.bin");
+        QTest::newRow("short name") << QByteArray("/d/ab");
+        QTest::newRow("name holding .00") << QByteArray("/d/a.00b");
+        QTest::newRow("no folder") << QByteArray("f");
+    }
+    void splitAndJoinSeeOneSet() {
+        QFETCH(QByteArray, source);
+        const PieceSet written = PieceSet::FromSource("/o/", source);
+        for (qint64 k : {1, 7, 10, 42}) {
+            const PieceSet found = PieceSet::FromPiece(written.PieceName(k));
+            QCOMPARE(found.Prefix(), written.Prefix());
+            QCOMPARE(found.JoinedFileName("/back/"), "/back/" + FileNamePart(source));
+            QCOMPARE(found.ChecksumFileName(), "/o/" + FileNamePart(source) + ".md5");
+        }
+    }
+
     void existingPieceNumbersComeFromTheFolder() {
         QTemporaryDir dir;
         const QString folder = dir.path() + "/";
@@ -103,8 +123,11 @@ private slots:
         QVERIFY(QDir().mkdir(folder + "x.0011"));
 
         const std::vector<qint64> expected{1, 2, 10, 11, 5000000000};
-        QCOMPARE(ExistingPieceNumbers(QFile::encodeName(folder + "x.00")), expected);
-        QVERIFY(ExistingPieceNumbers(QFile::encodeName(folder + "gone/x.00")).empty());
+        QCOMPARE(PieceSet::FromPiece(QFile::encodeName(folder + "x.002")).ExistingNumbers(),
+                 expected);
+        QVERIFY(PieceSet::FromSource(QFile::encodeName(folder + "gone/"), "x")
+                    .ExistingNumbers()
+                    .empty());
     }
 };
 

@@ -82,22 +82,27 @@ private slots:
         QVERIFY(!splitJob.running);
     }
 
-    // Pieces of an earlier, longer split that continue the new numbering are named in the
-    // outcome and left as they are; other pieces in the folder are not.
+    // Pieces of an earlier, longer split numbered above the new set's last are named in the
+    // outcome, apart as they continue the new numbering or lie beyond a gap, and left as they are.
     void namesPiecesLeftFromAnEarlierSplit_data() {
         QTest::addColumn<QList<int>>("earlier"); // numbers of the pieces already there
         QTest::addColumn<int>("first");          // the leftover run; 0: none
         QTest::addColumn<int>("last");
-        QTest::newRow("a longer set") << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11} << 4 << 11;
-        QTest::newRow("one piece more") << QList<int>{1, 2, 3, 4} << 4 << 4;
-        QTest::newRow("a shorter set") << QList<int>{1, 2} << 0 << 0;
-        QTest::newRow("a gap after the new set") << QList<int>{5, 6} << 0 << 0;
-        QTest::newRow("a run that stops at a gap") << QList<int>{4, 5, 7} << 4 << 5;
+        QTest::addColumn<int>("beyondGapFirst"); // the pieces beyond a gap; 0: none
+        QTest::addColumn<int>("beyondGapLast");
+        QTest::newRow("a longer set")
+            << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11} << 4 << 11 << 0 << 0;
+        QTest::newRow("one piece more") << QList<int>{1, 2, 3, 4} << 4 << 4 << 0 << 0;
+        QTest::newRow("a shorter set") << QList<int>{1, 2} << 0 << 0 << 0 << 0;
+        QTest::newRow("a gap after the new set") << QList<int>{5, 6} << 0 << 0 << 5 << 6;
+        QTest::newRow("a run that stops at a gap") << QList<int>{4, 5, 7, 12} << 4 << 5 << 7 << 12;
     }
     void namesPiecesLeftFromAnEarlierSplit() {
         QFETCH(QList<int>, earlier);
         QFETCH(int, first);
         QFETCH(int, last);
+        QFETCH(int, beyondGapFirst);
+        QFETCH(int, beyondGapLast);
         const QByteArray bytes = TestFiles::Pattern(3000);
         TestFiles::Write(source, bytes);
         for (int n : earlier)
@@ -106,8 +111,11 @@ private slots:
         RecordingView view;
         Split(view, 1024);
 
-        const QString done =
-            first == 0 ? "done" : "done, left " + Piece(first) + " to " + Piece(last);
+        QString done = "done";
+        if (first != 0)
+            done += ", left " + Piece(first) + " to " + Piece(last);
+        if (beyondGapFirst != 0)
+            done += ", beyond a gap " + Piece(beyondGapFirst) + " to " + Piece(beyondGapLast);
         QCOMPARE(view.Outcomes(), QStringList{done});
         for (int n = 1; n <= 3; ++n)
             QCOMPARE(TestFiles::Read(Piece(n)), bytes.mid((n - 1) * 1024, 1024));
@@ -166,7 +174,7 @@ private slots:
                 if (effect == "progress 25")
                     QFile::resize(source, 12000);
             };
-        }) << "failed read <source>: the file shrank while it was being split"
+        }) << "failed read <source>: the file shrank while it was being split, cut short <2>"
                                                          << true;
         // Tried for a while, as any piece that cannot be created, but never waited on for ever.
         QTest::newRow("FIFO at a piece's name") << SetUp([this](RecordingView&) {

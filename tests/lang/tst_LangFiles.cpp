@@ -39,6 +39,10 @@ private slots:
             QVERIFY2(translated && !translated->trimmed().isEmpty(), key.key);
             if (name == "English")
                 QCOMPARE(*translated, QString::fromUtf8(key.builtIn));
+            // Every value that the program puts into the text has its place in the translation.
+            for (const char* mark : {"%1", "%2", "%3"})
+                if (QByteArrayView(key.builtIn).contains(mark))
+                    QVERIFY2(translated->contains(QLatin1String(mark)), key.key);
         }
         // Exactly one entry a key, and the locale: a misspelt key would add one and leave its own
         // untranslated.

@@ -404,7 +404,7 @@ private slots:
         TestFiles::Write(At("abc"), "three");
         TestFiles::Write(At("ab1"), "the first piece of abc's set");
         TestFiles::Write(At("x.001"), "first");
-        TestFiles::Write(At("x.002"), "second");
+        TestFiles::Write(At("x.002"), "last");
         QVERIFY(QDir().mkpath(At("full")));
         QVERIFY(QFile::link("/dev/full", At("full/x")));
         TestFiles::Write(At("g.001"), "first");
@@ -432,7 +432,7 @@ private slots:
                                  << QByteArray("--bogus");
         QTest::newRow("split") << QStringList{"split", "--help"}
                                << QByteArray("Usage: pellacorn split [OPTION]... FILE")
-                               << QByteArray("--check");
+                               << QByteArray("--check ");
         QTest::newRow("join") << QStringList{"join", "-h"}
                               << QByteArray("Usage: pellacorn join [OPTION]... PIECE")
                               << QByteArray("--size");
@@ -510,7 +510,15 @@ private slots:
         QVERIFY(process.waitForFinished(60000));
 
         QCOMPARE(process.exitCode(), 130);
-        QCOMPARE(process.readAllStandardError(), QByteArray());
+        // A piece that the interrupt stopped short is named; between pieces, there is none.
+        const QByteArray warning = process.readAllStandardError();
+        static const QRegularExpression cutShort(
+            "^pellacorn: warning: 'long\\.bin\\.00\\d+' was left cut short\\.\n$");
+        QVERIFY2(warning.isEmpty() || cutShort.match(QString::fromUtf8(warning)).hasMatch(),
+                 warning);
+        if (pieceSize == "3G")
+            QCOMPARE(warning,
+                     QByteArray("pellacorn: warning: 'long.bin.001' was left cut short.\n"));
         QFile whole(source);
         QVERIFY(whole.open(QIODevice::ReadOnly));
         qint64 written = 0;
@@ -618,7 +626,10 @@ private slots:
         QCOMPARE(split.status, 0);
         // In ASCII where the locale has no "…", as in the C locale of these runs.
         QCOMPARE(split.err, QByteArray("pellacorn: warning: 'data.bin.004' ... 'data.bin.005' are "
-                                       "left from an earlier split; a join would take them in.\n"));
+                                       "left from an earlier split; a join would take them in.\n"
+                                       "pellacorn: warning: 'data.bin.0012' is left from an "
+                                       "earlier split beyond a gap; a join of this set stops at "
+                                       "the gap.\n"));
         QCOMPARE(TestFiles::Read(At("data.bin.004")), QByteArray("earlier"));
 
         QProcessEnvironment utf8 = NoDisplay();
@@ -626,7 +637,58 @@ private slots:
         const Result again =
             ChildProcess::Run(PELLACORN, {"split", "data.bin", "-s", "1K"}, work, utf8);
         QCOMPARE(again.err, QByteArray("pellacorn: warning: 'data.bin.004' … 'data.bin.005' are "
-                                       "left from an earlier split; a join would take them in.\n"));
+                                       "left from an earlier split; a join would take them in.\n"
+                                       "pellacorn: warning: 'data.bin.0012' is left from an "
+                                       "earlier split beyond a gap; a join of this set stops at "
+                                       "the gap.\n"));
+    }
+
+    // A set with its checksum list: md5sum checks the joined file with it, and a join checks what
+    // it writes.
+    void setCarriesItsChecksum() {
+        const QByteArray bytes = TestFiles::Pattern(300000, 8);
+        TestFiles::Write(At("data.bin"), bytes);
+        QVERIFY(QDir().mkpath(At("out")));
+        QVERIFY(QDir().mkpath(At("again")));
+
+        const Result split = Pellacorn({"split", "-m", "data.bin", "-s", "100K"});
+        QCOMPARE(split.status, 0);
+        QCOMPARE(TestFiles::Read(At("data.bin.md5")), Run("md5sum", {"data.bin"}).out);
+        const Result join = Pellacorn({"join", "-v", "data.bin.001", "-d", "out"});
+        QCOMPARE(join.out, QByteArray("creating file 'out/data.bin'\n"
+                                      "'data.bin': matches 'data.bin.md5'\n"));
+        QCOMPARE(join.status, 0);
+        QVERIFY(QFile::copy(At("data.bin.md5"), At("out/data.bin.md5")));
+        QCOMPARE(ChildProcess::Run("md5sum", {"-c", "data.bin.md5"}, At("out")).out,
+                 QByteArray("data.bin: OK\n"));
+
+        QByteArray piece = TestFiles::Read(At("data.bin.002"));
+        piece[5] = char(piece[5] ^ 0x20);
+        TestFiles::Write(At("data.bin.002"), piece);
+        TestFiles::Write(At("again/data.bin"), "kept");
+        const Result altered = Pellacorn({"join", "data.bin.001", "-d", "again"});
+        QCOMPARE(altered.status, 1);
+        QVERIFY2(altered.err.startsWith("pellacorn: its MD5 is ") &&
+                     altered.err.contains(", while 'data.bin.md5' gives " +
+                                          TestFiles::Read(At("data.bin.md5")).left(32)),
+                 altered.err);
+        QCOMPARE(TestFiles::Read(At("again/data.bin")), QByteArray("kept"));
+    }
+
+    // A set of another shape than a split makes is refused, unless any sizes are asked for.
+    void joinTakesOnlyTheShapeOfASplit() {
+        TestFiles::Write(At("hand.001"), "first piece");
+        TestFiles::Write(At("hand.002"), "a longer second piece");
+        QVERIFY(QDir().mkpath(At("out")));
+
+        const Result refused = Pellacorn({"join", "hand.001", "-d", "out"});
+        QCOMPARE(refused.status, 1);
+        QCOMPARE(refused.err, QByteArray("pellacorn: cannot read 'hand.002': it holds 21 bytes, "
+                                         "while the first piece holds 11; a split makes pieces of "
+                                         "one size and a last one no larger\n"));
+        QVERIFY(!QFile::exists(At("out/hand")));
+        QCOMPARE(Pellacorn({"join", "--any-sizes", "hand.001", "-d", "out"}).status, 0);
+        QCOMPARE(TestFiles::Read(At("out/hand")), QByteArray("first piecea longer second piece"));
     }
 
     void progressLineOnlyOnATerminal() {

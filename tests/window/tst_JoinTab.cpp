@@ -1,5 +1,6 @@
 #include "base/LockedFile.h"
 #include "jobs/JoinWorker.h"
+#include "jobs/RecordingView.h"
 #include "jobs/SplitWorker.h"
 #include "lang/LangKeys.h"
 #include "support/TestFiles.h"
@@ -156,6 +157,100 @@ private slots:
         QCOMPARE(TestFiles::Read(dir.filePath("d.bin")), precious);
         QCOMPARE(frm->cmdJoin->text(), QString(LangKey::CMD_JOIN.builtIn));
         QCOMPARE(frm->cmdSplit->text(), QString(LangKey::CMD_SPLIT.builtIn));
+    }
+
+    // A split stopped while an earlier, larger split's pieces follow its own leaves a set that
+    // no join takes as whole; the file beside the pieces keeps its bytes.
+    void cancelledResplitIsNotJoined() {
+        const QString file = dir.filePath("r.bin");
+        TestFiles::Write(file, TestFiles::Pattern(40960, 2));
+        SplitThroughTheWindow("r.bin", 8);
+        WaitForJobsToEnd();
+        const QByteArray newer = TestFiles::Pattern(40960, 3);
+        TestFiles::Write(file, newer);
+        // Piece 3 held: the split waits for it, where the cancel comes.
+        std::optional<LockedFile> holder =
+            LockedFile::OpenForReading(QFile::encodeName(dir.filePath("r.bin.003")));
+        SplitThroughTheWindow("r.bin", 4);
+        QTRY_COMPARE(frm->SplitProgress->value(), 20);
+        QTest::mouseClick(frm->cmdSplit, Qt::LeftButton);
+        WaitForJobsToEnd();
+        holder.reset();
+
+        PickJoin(dir.filePath("r.bin.001"), dir.path());
+        QTest::mouseClick(frm->cmdJoin, Qt::LeftButton);
+        WaitForJobsToEnd();
+
+        const QString cancelled = LangKey::MSG_SPLIT_CANCEL.builtIn;
+        QCOMPARE(boxes, (QStringList{LangKey::MSG_SPLIT_SUCCESS.builtIn, cancelled,
+                                     cancelled + "\nr.bin.003 … r.bin.005 are left from an earlier "
+                                                 "split; a join would take them in.",
+                                     QString(LangKey::MSG_JOIN_ERROR.builtIn) + "\n" +
+                                         dir.filePath("r.bin.003") +
+                                         ": it holds 8192 bytes, while the first piece holds "
+                                         "4096; a split makes pieces of one size and a last "
+                                         "one no larger"}));
+        QCOMPARE(kinds.last(), MessageBox::Kind::Warning);
+        QCOMPARE(TestFiles::Read(file), newer);
+    }
+
+    // A split that fails names the piece it left short and every earlier piece after it.
+    void failedSplitNamesWhatItLeft() {
+        TestFiles::Write(dir.filePath("f.bin"), TestFiles::Pattern(3000, 4));
+        for (const char* earlier : {"f.bin.001", "f.bin.003", "f.bin.004", "f.bin.0012"})
+            TestFiles::Write(dir.filePath(earlier), "earlier");
+        QVERIFY(QFile::link("/dev/full", dir.filePath("f.bin.002")));
+
+        SplitThroughTheWindow("f.bin", 1);
+        WaitForJobsToEnd();
+
+        QCOMPARE(boxes, QStringList{QString(LangKey::MSG_SPLIT_ERROR.builtIn) + "\n" +
+                                    dir.filePath("f.bin.002") +
+                                    ": No space left on device\n"
+                                    "f.bin.002 was left cut short.\n"
+                                    "f.bin.003 … f.bin.004 are left from an earlier split; a "
+                                    "join would take them in.\n"
+                                    "f.bin.0012 is left from an earlier split beyond a gap; a "
+                                    "join of this set stops at the gap."});
+        QCOMPARE(TestFiles::Read(dir.filePath("f.bin.003")), QByteArray("earlier"));
+    }
+
+    // The checksum list beside the pieces vouches for the joined file, or stops the join.
+    void joinChecksTheSetsChecksumList() {
+        const QByteArray bytes = TestFiles::Pattern(5000, 6);
+        TestFiles::Write(dir.filePath("k.bin"), bytes);
+        JobControl control;
+        RecordingView split;
+        SplitWorker({QFile::encodeName(dir.filePath("k.bin")), QFile::encodeName(dir.path() + "/"),
+                     2000, CopyMethod::Blocks, true},
+                    control, split);
+        QCOMPARE(split.Outcomes(), QStringList{"done"});
+        const QString out = dir.filePath("listed") + "/";
+        QVERIFY(QDir().mkpath(out));
+
+        PickJoin(dir.filePath("k.bin.001"), dir.filePath("listed"));
+        QTest::mouseClick(frm->cmdJoin, Qt::LeftButton);
+        WaitForJobsToEnd();
+        QCOMPARE(TestFiles::Read(out + "k.bin"), bytes);
+        TestFiles::Write(out + "k.bin", "the file joined before");
+        QByteArray altered = TestFiles::Read(dir.filePath("k.bin.002"));
+        altered[100] = char(altered[100] ^ 1);
+        TestFiles::Write(dir.filePath("k.bin.002"), altered);
+        QTest::mouseClick(frm->cmdJoin, Qt::LeftButton);
+        WaitForJobsToEnd();
+
+        const QByteArray wanted = QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
+        const QByteArray found =
+            QCryptographicHash::hash(bytes.left(2000) + altered + bytes.mid(4000),
+                                     QCryptographicHash::Md5)
+                .toHex();
+        QCOMPARE(boxes, (QStringList{QString(LangKey::MSG_JOIN_SUCCESS.builtIn) +
+                                         "\nThe joined file matches k.bin.md5.",
+                                     QString(LangKey::MSG_JOIN_ERROR.builtIn) + "\n" + out +
+                                         "k.bin: its MD5 is " + found + ", while " +
+                                         dir.filePath("k.bin.md5") + " gives " + wanted}));
+        QCOMPARE(kinds, (QList{MessageBox::Kind::Information, MessageBox::Kind::Warning}));
+        QCOMPARE(TestFiles::Read(out + "k.bin"), QByteArray("the file joined before"));
     }
 
     void cancelStopsTheJoin() {
