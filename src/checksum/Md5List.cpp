@@ -1,28 +1,14 @@
 #include "checksum/Md5List.h"
 
 #include "base/LockedFile.h"
+#include "checksum/ChecksumLines.h"
 
 #include <cerrno>
 
 namespace {
 
-constexpr qsizetype HexLength = 32;
 // Far above one line with the longest file name: anything larger is no list of ours.
 constexpr qint64 LargestList = 64 * 1024;
-
-std::optional<QByteArray> Unescaped(QByteArrayView text) {
-    QByteArray name;
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        if (text[at] != '\\') {
-            name += text[at];
-            continue;
-        }
-        if (++at == text.size() || (text[at] != 'n' && text[at] != '\\'))
-            return std::nullopt;
-        name += text[at] == 'n' ? '\n' : '\\';
-    }
-    return name;
-}
 
 } // namespace
 
@@ -32,37 +18,23 @@ QByteArray LowerHex(const Md5Digest::Bytes& digest) {
 }
 
 QByteArray Md5ListLine(const Md5Digest::Bytes& digest, const QByteArray& name) {
-    if (!name.contains('\\') && !name.contains('\n'))
-        return LowerHex(digest) + "  " + name + '\n';
-    QByteArray escaped = name;
-    escaped.replace("\\", "\\\\").replace("\n", "\\n");
-    return '\\' + LowerHex(digest) + "  " + escaped + '\n';
+    return ChecksumLine(LowerHex(digest), name);
 }
 
 std::optional<ListedDigest> ParseMd5List(const QByteArray& contents) {
-    QByteArrayView line(contents);
+    QByteArray line = contents;
     if (line.endsWith('\n'))
         line.chop(1);
     if (line.contains('\n'))
         return std::nullopt;
-    const bool escaped = line.startsWith('\\');
-    if (escaped)
-        line = line.sliced(1);
-    if (line.size() < HexLength + 3 || line[HexLength] != ' ' ||
-        (line[HexLength + 1] != ' ' && line[HexLength + 1] != '*'))
+    // Read as 'md5sum -c' reads a list's first line.
+    const std::optional<ChecksumEntry> read = ChecksumLineReader().Read(line);
+    if (!read)
         return std::nullopt;
-    const QByteArray hex = line.first(HexLength).toByteArray();
-    const QByteArray bytes = QByteArray::fromHex(hex);
-    // fromHex skips what is no hex digit; a round trip tells.
-    if (bytes.size() != 16 || bytes.toHex() != hex.toLower())
-        return std::nullopt;
-    const QByteArrayView rest = line.sliced(HexLength + 2);
-    const auto name = escaped ? Unescaped(rest) : std::optional(rest.toByteArray());
-    if (!name)
-        return std::nullopt;
+    const QByteArray bytes = QByteArray::fromHex(read->hex);
     ListedDigest entry;
     std::copy(bytes.begin(), bytes.end(), entry.digest.begin());
-    entry.name = *name;
+    entry.name = read->name;
     return entry;
 }
 

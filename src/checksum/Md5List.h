@@ -10,8 +10,7 @@
 // The checksum list that travels with a piece set: one line in md5sum's format, for the file the
 // set was split from, so that 'md5sum -c' checks the joined file with it.
 
-// "hex  name\n", the digest in lower case; a name holding a backslash or a line break is escaped
-// and the line led by a backslash, as md5sum writes it.
+// "hex  name\n", the digest in lower case, as md5sum writes it (ChecksumLine).
 QByteArray Md5ListLine(const Md5Digest::Bytes& digest, const QByteArray& name);
 
 struct ListedDigest {
@@ -19,8 +18,9 @@ struct ListedDigest {
     QByteArray name; // unescaped
 };
 
-// The one entry that a list holds: "hex  name" or "hex *name", either case of hex, escapes as
-// md5sum writes them, a final line break or none. Nothing for anything else, more lines included.
+// The one entry that a list holds, read as 'md5sum -c' reads a line ("hex  name", "hex *name",
+// the tagged form, escapes as md5sum writes them), with a final line break or none. Nothing for
+// anything else, more lines included.
 std::optional<ListedDigest> ParseMd5List(const QByteArray& contents);
 
 // No list at `path` (nothing of that name), the entry it holds, or why it cannot be used: it

@@ -2,7 +2,7 @@
 
 #include "base/SystemReason.h"
 #include "checksum/ComputeFileMD5.h"
-#include "terminal/ChecksumLines.h"
+#include "checksum/ChecksumLines.h"
 #include "terminal/QuotedName.h"
 #include "terminal/TerminalJobView.h"
 #include "terminal/TerminalOutput.h"

@@ -52,10 +52,11 @@ private slots:
         QTest::newRow("binary mode") << Hex + " *x" << QByteArray("x");
         QTest::newRow("escaped") << "\\" + Hex + "  a\\\\b\\nc\n" << QByteArray("a\\b\nc");
         QTest::newRow("two lines") << Hex + "  x\n" + Hex + "  y\n" << QByteArray();
-        QTest::newRow("one blank") << Hex + " x\n" << QByteArray();
+        // As 'md5sum -c' takes a list whose first line is of this form.
+        QTest::newRow("one blank") << Hex + " x\n" << QByteArray("x");
         QTest::newRow("short digest") << Hex.chopped(1) + "  x\n" << QByteArray();
         QTest::newRow("not hex") << "g" + Hex.mid(1) + "  x\n" << QByteArray();
-        QTest::newRow("no name") << Hex + "  \n" << QByteArray();
+        QTest::newRow("no name") << Hex + "\n" << QByteArray();
         QTest::newRow("bad escape") << "\\" + Hex + "  a\\tb\n" << QByteArray();
         QTest::newRow("empty") << QByteArray() << QByteArray();
     }

@@ -1,4 +1,4 @@
-#include "terminal/ChecksumLines.h"
+#include "checksum/ChecksumLines.h"
 
 namespace {
 
