@@ -21,3 +21,7 @@ QString CutShortWords(const QByteArray& piece, const Wording& wording) {
 QString StaleListWords(const QByteArray& list, const Wording& wording) {
     return wording.text(LangKey::MSG_SPLIT_STALE_LIST).arg(wording.shown(list));
 }
+
+QString SourceGrewWords(const QByteArray& source, const Wording& wording) {
+    return wording.text(LangKey::MSG_SPLIT_SOURCE_GREW).arg(wording.shown(source));
+}

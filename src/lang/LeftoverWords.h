@@ -18,3 +18,6 @@ QString CutShortWords(const QByteArray& piece, const Wording& wording);
 
 // The line that tells of a checksum list that an earlier split left beside the new set.
 QString StaleListWords(const QByteArray& list, const Wording& wording);
+
+// The line that tells of a file that grew while it was split.
+QString SourceGrewWords(const QByteArray& source, const Wording& wording);

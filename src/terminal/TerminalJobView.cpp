@@ -178,8 +178,7 @@ void TerminalJobView::ShowNotes(const JobOutcome& outcome) {
     if (!left.staleList.isEmpty())
         Warn(StaleListWords(left.staleList, TerminalWording()));
     if (!outcome.grownSource.isEmpty())
-        Warn(BuiltInText(LangKey::MSG_SPLIT_SOURCE_GREW)
-                 .arg(TerminalWording().shown(outcome.grownSource)));
+        Warn(SourceGrewWords(outcome.grownSource, TerminalWording()));
     const ChecksumCheck& check = outcome.checksum;
     if (check.result == ChecksumCheck::Result::Unchecked)
         Warn(QStringLiteral("cannot check %1 against %2: %3")

@@ -56,8 +56,7 @@ QString Notes(const JobOutcome& outcome) {
     if (!left.staleList.isEmpty())
         lines << StaleListWords(left.staleList, WindowWording());
     if (!outcome.grownSource.isEmpty())
-        lines << GetLangText(LangKey::MSG_SPLIT_SOURCE_GREW)
-                     .arg(WindowWording().shown(outcome.grownSource));
+        lines << SourceGrewWords(outcome.grownSource, WindowWording());
     const ChecksumCheck& check = outcome.checksum;
     const QString list = WindowWording().shown(check.list);
     if (check.result == ChecksumCheck::Result::Matched)
