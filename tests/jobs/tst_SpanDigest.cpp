@@ -5,6 +5,7 @@
 #include "support/TestFiles.h"
 
 #include <QtTest>
+#include <optional>
 
 // A split or join with a checksum list digests the bytes that it copies on a thread of its own,
 // reading them beside the kernel's copy. On btrfs that copy shares the blocks and reads none of
@@ -25,7 +26,17 @@ class TestSpanDigest : public QObject {
         return view.Outcomes().join(" | ");
     }
 
+    // A disk of each test's own, since a damaged block stays damaged.
+    std::optional<DamageableDisk> disk;
+
 private slots:
+    void init() {
+        disk.emplace();
+        if (!disk->IsMounted())
+            QSKIP(qPrintable(disk->Why()));
+    }
+    void cleanup() { disk.reset(); }
+
     void splitFailsWhereTheDigestCannotRead_data() {
         QTest::addColumn<bool>("withList");
         QTest::addColumn<QString>("outcome"); // <disk>: the disk's folder
@@ -38,23 +49,20 @@ private slots:
         QFETCH(bool, withList);
         QFETCH(QString, outcome);
         QFETCH(int, pieces);
-        DamageableDisk disk;
-        if (!disk.IsMounted())
-            QSKIP(qPrintable(disk.Why()));
-        const QString source = disk.Folder() + "big.bin";
+        const QString source = disk->Folder() + "big.bin";
         TestFiles::Write(source, bytes);
-        QVERIFY2(disk.Damage(source, PieceSize + 100), qPrintable(disk.Why()));
+        QVERIFY2(disk->Damage(source, PieceSize + 100), qPrintable(disk->Why()));
 
         const QString ended = Split(source, withList);
 
-        QVERIFY2(ended.startsWith(outcome.replace("<disk>", disk.Folder())), qPrintable(ended));
+        QVERIFY2(ended.startsWith(outcome.replace("<disk>", disk->Folder())), qPrintable(ended));
         const QStringList written =
-            QDir(disk.Folder()).entryList({"big.bin.0*"}, QDir::Files, QDir::Name);
+            QDir(disk->Folder()).entryList({"big.bin.0*"}, QDir::Files, QDir::Name);
         QCOMPARE(written.size(), pieces);
         for (const QString& piece : written)
-            QCOMPARE(QFileInfo(disk.Folder() + piece).size(), PieceSize);
+            QCOMPARE(QFileInfo(disk->Folder() + piece).size(), PieceSize);
         // No list names the whole file: its bytes were never all read.
-        QVERIFY(!TestFiles::Read(disk.Folder() + "big.bin.md5").contains("  big.bin\n"));
+        QVERIFY(!TestFiles::Read(disk->Folder() + "big.bin.md5").contains("  big.bin\n"));
     }
 
     void joinFailsWhereTheDigestCannotRead_data() {
@@ -71,10 +79,7 @@ private slots:
         QFETCH(bool, withList);
         QFETCH(bool, existing);
         QFETCH(QString, outcome);
-        DamageableDisk disk;
-        if (!disk.IsMounted())
-            QSKIP(qPrintable(disk.Why()));
-        const QString folder = disk.Folder();
+        const QString folder = disk->Folder();
         TestFiles::Write(folder + "big.bin", bytes);
         QCOMPARE(Split(folder + "big.bin", true), "done");
         if (!withList)
@@ -83,7 +88,7 @@ private slots:
         const QByteArray before = "the file joined before";
         if (existing)
             TestFiles::Write(folder + "out/big.bin", before);
-        QVERIFY2(disk.Damage(folder + "big.bin.002", 100), qPrintable(disk.Why()));
+        QVERIFY2(disk->Damage(folder + "big.bin.002", 100), qPrintable(disk->Why()));
 
         JobControl control;
         RecordingView view;
