@@ -390,6 +390,7 @@ static void CloseDuringJoin() {
                     frm = main;
             if (frm == nullptr) {
                 std::printf("no window\n");
+                QCoreApplication::exit(3);
                 return;
             }
             frm->txtJoinPath->setPath(qgetenv(ClosePieceVariable));
