@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jobs/JobOutcome.h"
+#include "base/JobOutcome.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,7 +1,7 @@
 #include "terminal/TerminalJobView.h"
 
 #include "base/PathParts.h"
-#include "lang/LeftoverWords.h"
+#include "lang/OutcomeNotes.h"
 #include "lang/ReasonWords.h"
 #include "terminal/QuotedName.h"
 #include "terminal/TerminalOutput.h"

@@ -2,7 +2,6 @@
 
 #include "base/AppInfo.h"
 #include "checksum/ComputeFileMD5.h"
-#include "jobs/ChunkSize.h"
 #include "jobs/JobThread.h"
 #include "jobs/JoinWorker.h"
 #include "jobs/PieceNames.h"
@@ -11,6 +10,7 @@
 #include "lang/LanguageList.h"
 #include "settings/uSaveReg.h"
 #include "window/ChecksumJobView.h"
+#include "window/ChunkSize.h"
 #include "window/ExistingPath.h"
 #include "window/FieldText.h"
 #include "window/Links.h"

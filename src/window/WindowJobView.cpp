@@ -2,7 +2,7 @@
 
 #include "base/PathParts.h"
 #include "lang/LangText.h"
-#include "lang/LeftoverWords.h"
+#include "lang/OutcomeNotes.h"
 #include "lang/ReasonWords.h"
 #include "window/MessageBox.h"
 

@@ -32,7 +32,7 @@ struct ChecksumCheck {
     FileFault why;
 };
 
-// How a split or join ended. The views turn it into their own words; the jobs never do.
+// How a split or join ended, as facts: src/lang words them for both views; the jobs never do.
 struct JobOutcome {
     enum class End {
         Done,

@@ -1,4 +1,4 @@
-#include "lang/LeftoverWords.h"
+#include "lang/OutcomeNotes.h"
 
 QString LeftoverWords(const QByteArray& first, const QByteArray& last, const Wording& wording) {
     if (first == last)
