@@ -108,7 +108,7 @@ FileDigest DigestStandardInput(const std::atomic<bool>& stop) {
 
 QString ComputeFileMD5(const QByteArray& path, const std::atomic<bool>& stop) {
     const FileDigest result = DigestWholeFile(path, Streams::Refused, ReadLock::Shared, stop);
-    return result.digest ? DigestToHex(*result.digest) : QString();
+    return result.digest ? QString::fromLatin1(DigestHex(*result.digest).toUpper()) : QString();
 }
 
 void SetReadBlockHookForTesting(ReadBlockHook hook) {

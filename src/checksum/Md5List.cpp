@@ -12,13 +12,8 @@ constexpr qint64 LargestList = 64 * 1024;
 
 } // namespace
 
-QByteArray LowerHex(const Md5Digest::Bytes& digest) {
-    return QByteArray(reinterpret_cast<const char*>(digest.data()), qsizetype(digest.size()))
-        .toHex();
-}
-
 QByteArray Md5ListLine(const Md5Digest::Bytes& digest, const QByteArray& name) {
-    return ChecksumLine(LowerHex(digest), name);
+    return ChecksumLine(DigestHex(digest), name);
 }
 
 std::optional<ListedDigest> ParseMd5List(const QByteArray& contents) {

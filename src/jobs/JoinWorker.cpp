@@ -189,8 +189,8 @@ JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
         const Md5Digest::Bytes found = digest->Final();
         if (found != *wanted)
             throw FileIoError(FileFault::Compared(FileStep::None, target,
-                                                  FaultReason::DigestDiffers, LowerHex(found),
-                                                  LowerHex(*wanted), check.list));
+                                                  FaultReason::DigestDiffers, DigestHex(found),
+                                                  DigestHex(*wanted), check.list));
     }
     joined.Finish();
     return {JobOutcome::End::Done, {}, {}, check};

@@ -1,23 +1,13 @@
 #pragma once
 
+#include "base/JobOutcome.h"
 #include "lang/Wording.h"
 
-#include <QByteArray>
-#include <QString>
+#include <QStringList>
 
-// The line that tells of pieces an earlier split left after the new ones, `first` to `last` (the
-// same piece when only one is left), in the view's wording.
-QString LeftoverWords(const QByteArray& first, const QByteArray& last, const Wording& wording);
-
-// The line that tells of pieces an earlier split left beyond a gap after the new ones, where a
-// join of the new set stops: `first` to `last`, as above.
-QString BeyondGapWords(const QByteArray& first, const QByteArray& last, const Wording& wording);
-
-// The line that tells of the piece that a stopped split left short.
-QString CutShortWords(const QByteArray& piece, const Wording& wording);
-
-// The line that tells of a checksum list that an earlier split left beside the new set.
-QString StaleListWords(const QByteArray& list, const Wording& wording);
-
-// The line that tells of a file that grew while it was split.
-QString SourceGrewWords(const QByteArray& source, const Wording& wording);
+// The lines that a job's ending adds beneath its own words, in the view's wording: the piece that
+// a stopped split left cut short, pieces of an earlier split left after the new ones or beyond a
+// gap, a checksum list of an earlier split, a file that grew while it was split, and a joined
+// file that could not be checked against its set's list. The window shows them in its message
+// box, the terminal as warnings.
+QStringList OutcomeNotes(const JobOutcome& outcome, const Wording& wording);

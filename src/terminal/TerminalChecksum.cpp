@@ -1,11 +1,11 @@
 #include "terminal/TerminalChecksum.h"
 
 #include "base/SystemReason.h"
-#include "checksum/ComputeFileMD5.h"
 #include "checksum/ChecksumLines.h"
+#include "checksum/ComputeFileMD5.h"
 #include "terminal/QuotedName.h"
-#include "terminal/TerminalJobView.h"
 #include "terminal/TerminalOutput.h"
+#include "terminal/TerminalWording.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -109,8 +109,7 @@ private:
             ComplainAbout(entry.name, ReasonInEnglish(result.fault));
             ++counts.unread;
             verdict = "FAILED open or read";
-        } else if (DigestToHex(*result.digest)
-                       .compare(QString::fromLatin1(entry.hex), Qt::CaseInsensitive) != 0) {
+        } else if (DigestHex(*result.digest).compare(entry.hex, Qt::CaseInsensitive) != 0) {
             ++counts.mismatched;
             verdict = "FAILED";
         } else if (options.quiet) {
@@ -139,7 +138,7 @@ int PrintChecksums(QList<QByteArray> inputs) {
             status = 1;
             continue;
         }
-        WriteOut(ChecksumLine(DigestToHex(*result.digest).toLower().toLatin1(), input));
+        WriteOut(ChecksumLine(DigestHex(*result.digest), input));
     }
     return status;
 }

@@ -1,7 +1,6 @@
 #include "window/TfrmMain.h"
 
 #include "base/AppInfo.h"
-#include "checksum/ComputeFileMD5.h"
 #include "jobs/JobThread.h"
 #include "jobs/JoinWorker.h"
 #include "jobs/PieceNames.h"
@@ -407,10 +406,7 @@ QString TfrmMain::RunChecksumWorker(const QByteArray& file) {
     const auto view = std::make_shared<ChecksumJobView>(wait);
     ChecksumJob.cancel = AppClosing.load();
     const bool started = StartJob(ChecksumJob, *view, [view, path = file, &control = ChecksumJob] {
-        RunJob(control, *view, [&] {
-            view->SetDigest(ComputeFileMD5(path, control.cancel));
-            return JobOutcome();
-        });
+        ChecksumWorker(path, control, *view);
     });
     if (started && !AppClosing)
         wait.exec();

@@ -42,12 +42,17 @@ QString Md5sumOf(const QString& path) {
     return QString::fromLatin1(md5sum.readAllStandardOutput().left(32)).toUpper();
 }
 
+// A digest as the window shows it.
+QString Shown(const Md5Digest::Bytes& digest) {
+    return QString::fromLatin1(DigestHex(digest).toUpper());
+}
+
 QString Md5Of(const QByteArray& bytes) {
     Md5Digest digest;
     if (!digest.Init() || !digest.Update(bytes.constData(), size_t(bytes.size())))
         return {};
     const std::optional<Md5Digest::Bytes> result = digest.Final();
-    return result ? DigestToHex(*result) : QString();
+    return result ? Shown(*result) : QString();
 }
 
 // The stop flag that the tests hand to the checksum, as the window hands it its own.
@@ -224,7 +229,7 @@ void TestComputeFileMD5::kernelFilesMatchMd5sum() {
     QCOMPARE(ComputeFileMD5(file, stop), expected);
     const FileDigest terminal = DigestWholeFile(file, Streams::Read, ReadLock::None, stop);
     QVERIFY(terminal.digest);
-    QCOMPARE(DigestToHex(*terminal.digest), expected);
+    QCOMPARE(Shown(*terminal.digest), expected);
 }
 
 enum class Holder { SplitReading, JobWriting, FlockExclusive };
@@ -267,13 +272,13 @@ void TestComputeFileMD5::heldFiles() {
 
     if (windowRefusal.isEmpty()) {
         QVERIFY(window.digest);
-        QCOMPARE(DigestToHex(*window.digest), Md5Of(content));
+        QCOMPARE(Shown(*window.digest), Md5Of(content));
     } else {
         QVERIFY(!window.digest);
         QCOMPARE(WhyNot(window), windowRefusal);
     }
     QVERIFY(terminal.digest);
-    QCOMPARE(DigestToHex(*terminal.digest), Md5Of(content));
+    QCOMPARE(Shown(*terminal.digest), Md5Of(content));
 }
 
 enum class Interruption { TruncatedToNothing, TruncatedInsideView, Stopped };
