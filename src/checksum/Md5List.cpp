@@ -1,6 +1,6 @@
 #include "checksum/Md5List.h"
 
-#include "base/LockedFile.h"
+#include "base/CheckedFile.h"
 #include "checksum/ChecksumLines.h"
 
 #include <cerrno>
@@ -35,7 +35,7 @@ std::optional<ListedDigest> ParseMd5List(const QByteArray& contents) {
 
 Md5ListRead ReadMd5List(const QByteArray& path) {
     try {
-        LockedFile list = LockedFile::OpenShared(path, Streams::Refused, ReadLock::Shared);
+        CheckedFile list = CheckedFile::OpenShared(path, Streams::Refused, ReadLock::Shared);
         if (list.Size() > LargestList)
             return FileFault::Own(FileStep::Read, path, FaultReason::ListMalformed);
         QByteArray contents(list.Size(), Qt::Uninitialized);

@@ -1,6 +1,6 @@
 #include "jobs/JoinWorker.h"
 
-#include "base/LockedFile.h"
+#include "base/CheckedFile.h"
 #include "base/PathParts.h"
 #include "checksum/Md5List.h"
 #include "jobs/JobThread.h"
@@ -45,7 +45,7 @@ bool TargetIsReadByTheJoin(const QByteArray& target, const TJoinJob& job, const 
 }
 
 // A device holds no piece's bytes: /dev/zero would add none and pass for a whole piece.
-void RefuseAnythingButAFile(const LockedFile& piece) {
+void RefuseAnythingButAFile(const CheckedFile& piece) {
     if (!piece.IsRegular())
         throw FileIoError(
             FileFault::Own(FileStep::Open, piece.Path(), FaultReason::NotARegularFile));
@@ -56,7 +56,7 @@ void RefuseAnythingButAFile(const LockedFile& piece) {
 std::vector<qint64> MeasureSet(const PieceSet& set, const JobControl& control) {
     std::vector<qint64> sizes;
     for (qint64 k = 1; !control.cancel; ++k) {
-        auto piece = LockedFile::OpenIfExists(set.PieceName(k));
+        auto piece = CheckedFile::OpenIfExists(set.PieceName(k));
         if (!piece)
             break;
         RefuseAnythingButAFile(*piece);
@@ -143,7 +143,7 @@ JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
     ChecksumCheck check{ChecksumCheck::Result::NoList, set.ChecksumFileName(), {}};
     const std::optional<Md5Digest::Bytes> wanted = DigestTheListGives(target, check);
     const qint64 total = std::accumulate(sizes.begin(), sizes.end(), qint64(0));
-    view.ShowFileWritten(target);
+    view.ShowCreatingFile(target);
     JoinedFile joined(target, {TemporaryFolder(), FolderPart(job.PiecePath)}, total);
 
     // Only the measured set is copied, and only as measured: a piece that came, went or changed
@@ -157,7 +157,7 @@ JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
     qint64 done = 0;
     for (qint64 k = 1; k <= pieceCount && !control.cancel; ++k) {
         const qint64 size = sizes[k - 1];
-        LockedFile piece = LockedFile::OpenForReading(set.PieceName(k));
+        CheckedFile piece = CheckedFile::OpenForReading(set.PieceName(k));
         RefuseAnythingButAFile(piece);
         if (piece.Size() != size)
             throw FileIoError(

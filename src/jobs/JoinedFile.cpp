@@ -2,6 +2,7 @@
 
 #include "base/PathParts.h"
 #include "jobs/FileCopier.h"
+#include "jobs/JobControl.h"
 
 #include <cerrno>
 #include <climits>
@@ -38,18 +39,14 @@ std::optional<NewFile> CreateAside(const QList<QByteArray>& folders, qint64 size
     return std::nullopt;
 }
 
-// The reads and writes of the copy over the old file run to their end: stopped half-way, they
-// would leave neither the old file nor the new one in its place.
-const std::atomic<bool> NeverCancelled{false};
-
 } // namespace
 
 JoinedFile::JoinedFile(const QByteArray& path, const QList<QByteArray>& asideFolders, qint64 size)
     : size(size) {
-    old = LockedFile::OpenExistingForWriting(path);
+    old = CheckedFile::OpenExistingForWriting(path);
     // A device such as /dev/null is written as it is.
     if (!old || !old->IsRegular()) {
-        direct = old ? std::move(old) : LockedFile::CreateForWriting(path);
+        direct = old ? std::move(old) : CheckedFile::CreateForWriting(path);
         old.reset();
         return;
     }
@@ -89,6 +86,8 @@ void JoinedFile::CopyOverTheOldFile() {
     const QByteArray kept = fresh->Name(start);
     try {
         old->Truncate();
+        // Run to its end: stopped half-way, it would leave neither the old file nor the new one in
+        // its place.
         FileCopier(CopyMethod::Kernel, NeverCancelled)
             .Copy({fresh->File(), 0, *old, 0, size}, FaultReason::PieceEndedEarly, [](qint64) {});
         old->Sync();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/LockedFile.h"
+#include "base/CheckedFile.h"
 #include "base/NewFile.h"
 
 #include <QByteArray>
@@ -23,7 +23,7 @@ public:
     JoinedFile(const JoinedFile&) = delete;
     JoinedFile& operator=(const JoinedFile&) = delete;
 
-    const LockedFile& Output() const { return fresh ? fresh->File() : *direct; }
+    const CheckedFile& Output() const { return fresh ? fresh->File() : *direct; }
     // Closes the file and, when it replaces one, puts it in the old one's place. When the copy
     // over the old file fails, the whole joined file is kept, and the fault names it.
     void Finish();
@@ -31,9 +31,9 @@ public:
 private:
     void CopyOverTheOldFile();
 
-    std::optional<LockedFile> direct; // the file written under its own name
+    std::optional<CheckedFile> direct; // the file written under its own name
     std::optional<NewFile> fresh;     // the new file, when it replaces an existing one
-    std::optional<LockedFile> old;    // the existing file, held until it is replaced
+    std::optional<CheckedFile> old;    // the existing file, held until it is replaced
     QByteArray finalPath;             // the old file's own path, links followed
     bool aside = false;               // whether `fresh` is in another folder than the old file
     qint64 size = 0;

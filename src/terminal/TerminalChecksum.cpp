@@ -3,6 +3,7 @@
 #include "base/SystemReason.h"
 #include "checksum/ChecksumLines.h"
 #include "checksum/ComputeFileMD5.h"
+#include "jobs/JobControl.h"
 #include "terminal/QuotedName.h"
 #include "terminal/TerminalOutput.h"
 #include "terminal/TerminalWording.h"
@@ -16,12 +17,10 @@ namespace {
 const QByteArray StandardInput = "-";
 
 // The terminal's digests run to their end: nothing here stops them.
-const std::atomic<bool> NeverStopped{false};
-
 FileDigest DigestOf(const QByteArray& input) {
     return input == StandardInput
-               ? DigestStandardInput(NeverStopped)
-               : DigestWholeFile(input, Streams::Read, ReadLock::None, NeverStopped);
+               ? DigestStandardInput(NeverCancelled)
+               : DigestWholeFile(input, Streams::Read, ReadLock::None, NeverCancelled);
 }
 
 void ComplainAbout(const QByteArray& input, const QString& reason) {

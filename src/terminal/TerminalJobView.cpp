@@ -85,7 +85,7 @@ void TerminalJobView::EraseLine() {
     }
 }
 
-void TerminalJobView::ShowFileWritten(const QByteArray& path) {
+void TerminalJobView::ShowCreatingFile(const QByteArray& path) {
     if (!verbose)
         return;
     EraseLine();

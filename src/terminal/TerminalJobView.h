@@ -22,7 +22,7 @@ public:
 
     void ShowProgress(const JobProgress& progress) override;
     void ShowBytes(const JobProgress& progress) override;
-    void ShowFileWritten(const QByteArray& path) override;
+    void ShowCreatingFile(const QByteArray& path) override;
     void ShowOutcome(const JobOutcome& outcome) override;
 
     // 0 once the job is done, 1 when it failed, 130 when it was interrupted.

@@ -252,12 +252,12 @@ void TestComputeFileMD5::heldFiles() {
     const QByteArray content = TestFiles::Pattern(3 * MiB + 5, 4);
     TestFiles::Write(path, content);
     const QByteArray file = QFile::encodeName(path);
-    std::optional<LockedFile> job;
+    std::optional<CheckedFile> job;
     int otherProgram = -1;
     if (holder == Holder::SplitReading)
-        job = LockedFile::OpenForReading(file);
+        job = CheckedFile::OpenForReading(file);
     if (holder == Holder::JobWriting)
-        job = LockedFile::OpenExistingForWriting(file);
+        job = CheckedFile::OpenExistingForWriting(file);
     if (holder == Holder::FlockExclusive) {
         otherProgram = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
         QCOMPARE(::flock(otherProgram, LOCK_EX), 0);

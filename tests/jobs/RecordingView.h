@@ -26,7 +26,7 @@ public:
         QMutexLocker lock(&mutex);
         bytesDone << progress.done;
     }
-    void ShowFileWritten(const QByteArray& path) override {
+    void ShowCreatingFile(const QByteArray& path) override {
         QMutexLocker lock(&mutex);
         filesWritten << QFile::decodeName(path);
     }

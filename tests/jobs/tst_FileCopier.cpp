@@ -1,4 +1,4 @@
-#include "base/LockedFile.h"
+#include "base/CheckedFile.h"
 #include "jobs/FileCopier.h"
 #include "support/TestFiles.h"
 
@@ -126,8 +126,8 @@ private slots:
         QList<qint64> reports;
         SetProgressIntervalForTesting(0);
 
-        const LockedFile in = LockedFile::OpenForReading(QFile::encodeName(source));
-        const LockedFile out = LockedFile::CreateForWriting(QFile::encodeName(target));
+        const CheckedFile in = CheckedFile::OpenForReading(QFile::encodeName(source));
+        const CheckedFile out = CheckedFile::CreateForWriting(QFile::encodeName(target));
         const qint64 copied = copier.Copy({in, from, out, to, length}, FaultReason::SourceShrank,
                                           [&](qint64 done) { reports << done; });
 
@@ -166,8 +166,8 @@ private slots:
         FileCopier copier = CopierForRow();
         SetProgressIntervalForTesting(0);
 
-        const LockedFile in = LockedFile::OpenForReading(QFile::encodeName(source));
-        const LockedFile out = LockedFile::CreateForWriting(QFile::encodeName(target));
+        const CheckedFile in = CheckedFile::OpenForReading(QFile::encodeName(source));
+        const CheckedFile out = CheckedFile::CreateForWriting(QFile::encodeName(target));
         const qint64 copied = copier.Copy({in, 0, out, 0, length}, FaultReason::SourceShrank,
                                           [&](qint64) { cancel = true; });
 
@@ -227,8 +227,8 @@ private slots:
         const QString target = fault == "devfull" ? "/dev/full" : small + "/target.bin";
         FileCopier copier = CopierForRow();
 
-        const LockedFile in = LockedFile::OpenForReading(QFile::encodeName(source));
-        const LockedFile written = LockedFile::CreateForWriting(QFile::encodeName(target));
+        const CheckedFile in = CheckedFile::OpenForReading(QFile::encodeName(source));
+        const CheckedFile written = CheckedFile::CreateForWriting(QFile::encodeName(target));
         std::optional<FileFault> raised;
         try {
             copier.Copy({in, 0, written, 0, length}, FaultReason::SourceShrank, [](qint64) {});

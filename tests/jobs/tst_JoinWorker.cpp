@@ -1,4 +1,4 @@
-#include "base/LockedFile.h"
+#include "base/CheckedFile.h"
 #include "jobs/FileCopier.h"
 #include "jobs/JoinWorker.h"
 #include "jobs/PieceNames.h"
@@ -74,7 +74,7 @@ struct Surroundings {
     QString pieces, dest;             // the test's two folders
     QString chosen;                   // the piece the join starts from
     QString folder;                   // where it writes
-    std::optional<LockedFile> holder; // a lock that another program holds
+    std::optional<CheckedFile> holder; // a lock that another program holds
 
     // A path written as in the tables, with <pieces> or <dest> for the folders.
     QString Path(QString path) const {
@@ -189,7 +189,7 @@ private slots:
         // Held as a job holds a file that it writes.
         const auto hold = [](const QString& path) {
             return SetUp([path](Surroundings& s) {
-                s.holder = LockedFile::OpenExistingForWriting(QFile::encodeName(s.Path(path)));
+                s.holder = CheckedFile::OpenExistingForWriting(QFile::encodeName(s.Path(path)));
             });
         };
         const auto deviceAt = [](const QString& path, const QString& device) {

@@ -1,4 +1,4 @@
-#include "base/LockedFile.h"
+#include "base/CheckedFile.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -57,7 +57,7 @@ std::optional<FileIdentity> IdentityOf(const QByteArray& path) {
     return FileIdentity{quint64(info.st_dev), quint64(info.st_ino)};
 }
 
-std::optional<LockedFile> LockedFile::Open(const QByteArray& path, const OpenRules& rules) {
+std::optional<CheckedFile> CheckedFile::Open(const QByteArray& path, const OpenRules& rules) {
     // Non-blocking, so that a FIFO without a reader, or a socket, fails here at once. A reader of
     // streams waits for a FIFO's writer instead, as md5sum does.
     const int nonBlocking = rules.takes == Takes::Streams ? 0 : O_NONBLOCK;
@@ -74,7 +74,7 @@ std::optional<LockedFile> LockedFile::Open(const QByteArray& path, const OpenRul
         throw FileIoError(notAFile ? FileFault::Own(rules.step, path, FaultReason::NotARegularFile)
                                    : FileFault::System(rules.step, path, error));
     }
-    LockedFile file(fd, path);
+    CheckedFile file(fd, path);
     const struct stat info = file.Status(rules.step);
     if (S_ISDIR(info.st_mode))
         file.Fail(rules.step, EISDIR);
@@ -91,7 +91,7 @@ std::optional<LockedFile> LockedFile::Open(const QByteArray& path, const OpenRul
     return file;
 }
 
-void LockedFile::Lock(FileStep step, Hold hold) const {
+void CheckedFile::Lock(FileStep step, Hold hold) const {
     int locked;
     do {
         locked = lockCall(fd, (hold == Hold::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB);
@@ -102,11 +102,11 @@ void LockedFile::Lock(FileStep step, Hold hold) const {
         throw FileIoError(FileFault::Own(step, path, FaultReason::InUseElsewhere));
 }
 
-LockedFile LockedFile::OpenForReading(const QByteArray& path) {
+CheckedFile CheckedFile::OpenForReading(const QByteArray& path) {
     return *Open(path, {.flags = O_RDONLY, .hold = Hold::Shared});
 }
 
-std::optional<LockedFile> LockedFile::OpenIfExists(const QByteArray& path) {
+std::optional<CheckedFile> CheckedFile::OpenIfExists(const QByteArray& path) {
     auto file = Open(path, {.flags = O_RDONLY, .missingIsFine = true, .hold = Hold::Shared});
     struct stat info {};
     if (!file && ::lstat(path.constData(), &info) == 0)
@@ -114,35 +114,35 @@ std::optional<LockedFile> LockedFile::OpenIfExists(const QByteArray& path) {
     return file;
 }
 
-LockedFile LockedFile::OpenShared(const QByteArray& path, Streams streams, ReadLock lock) {
+CheckedFile CheckedFile::OpenShared(const QByteArray& path, Streams streams, ReadLock lock) {
     return *Open(path, {.flags = O_RDONLY,
                         .takes = streams == Streams::Read ? Takes::Streams : Takes::RegularOnly,
                         .hold = lock == ReadLock::Shared ? Hold::Shared : Hold::Unlocked});
 }
 
-LockedFile LockedFile::StandardInput() {
+CheckedFile CheckedFile::StandardInput() {
     // A duplicate shares standard input's position, so reading it goes on from where that stands.
     const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
         throw FileIoError(FileFault::System(FileStep::Read, {}, errno));
-    return LockedFile(fd, {});
+    return CheckedFile(fd, {});
 }
 
-LockedFile LockedFile::CreateForWriting(const QByteArray& path) {
-    LockedFile file = *Open(path, {.flags = O_WRONLY | O_CREAT, .step = FileStep::Create});
+CheckedFile CheckedFile::CreateForWriting(const QByteArray& path) {
+    CheckedFile file = *Open(path, {.flags = O_WRONLY | O_CREAT, .step = FileStep::Create});
     file.Truncate();
     return file;
 }
 
-std::optional<LockedFile> LockedFile::OpenExistingForWriting(const QByteArray& path) {
+std::optional<CheckedFile> CheckedFile::OpenExistingForWriting(const QByteArray& path) {
     return Open(path, {.flags = O_WRONLY, .step = FileStep::Create, .missingIsFine = true});
 }
 
-LockedFile::LockedFile(LockedFile&& other) noexcept
+CheckedFile::CheckedFile(CheckedFile&& other) noexcept
     : fd(std::exchange(other.fd, -1))
     , path(std::move(other.path)) {}
 
-LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
+CheckedFile& CheckedFile::operator=(CheckedFile&& other) noexcept {
     if (this != &other) {
         if (fd >= 0)
             ::close(fd);
@@ -152,31 +152,31 @@ LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
     return *this;
 }
 
-LockedFile::~LockedFile() {
+CheckedFile::~CheckedFile() {
     if (fd >= 0)
         ::close(fd);
 }
 
-void LockedFile::Fail(FileStep step, int error) const {
+void CheckedFile::Fail(FileStep step, int error) const {
     throw FileIoError(FileFault::System(step, path, error));
 }
 
-struct stat LockedFile::Status(FileStep step) const {
+struct stat CheckedFile::Status(FileStep step) const {
     struct stat info {};
     if (::fstat(fd, &info) != 0)
         Fail(step, errno);
     return info;
 }
 
-qint64 LockedFile::Size() const {
+qint64 CheckedFile::Size() const {
     return Status(FileStep::Read).st_size;
 }
 
-bool LockedFile::IsRegular() const {
+bool CheckedFile::IsRegular() const {
     return S_ISREG(Status(FileStep::Open).st_mode);
 }
 
-void LockedFile::TakeLooksOf(const LockedFile& original) const {
+void CheckedFile::TakeLooksOf(const CheckedFile& original) const {
     const struct stat looks = original.Status(FileStep::Replace);
     // Another user's file can be given its owner by root alone; its group, by a member of it.
     const bool ownerKept = ::fchown(fd, looks.st_uid, looks.st_gid) == 0;
@@ -189,7 +189,7 @@ void LockedFile::TakeLooksOf(const LockedFile& original) const {
         Fail(FileStep::Replace, errno);
 }
 
-void LockedFile::Truncate() const {
+void CheckedFile::Truncate() const {
     const struct stat info = Status(FileStep::Create);
     // Devices such as /dev/full cannot be cut; they are written as they are. An empty file is
     // not cut either: cutting it makes ext4 flush the new contents at close.
@@ -197,12 +197,12 @@ void LockedFile::Truncate() const {
         Fail(FileStep::Create, errno);
 }
 
-void LockedFile::Sync() const {
+void CheckedFile::Sync() const {
     if (::fsync(fd) != 0)
         Fail(FileStep::Write, errno);
 }
 
-qint64 LockedFile::ReadAt(char* buffer, qint64 count, qint64 position) const {
+qint64 CheckedFile::ReadAt(char* buffer, qint64 count, qint64 position) const {
     qint64 total = 0;
     while (total < count) {
         const ssize_t got = ::pread(fd, buffer + total, size_t(count - total), position + total);
@@ -217,7 +217,7 @@ qint64 LockedFile::ReadAt(char* buffer, qint64 count, qint64 position) const {
     return total;
 }
 
-qint64 LockedFile::Read(char* buffer, qint64 count) const {
+qint64 CheckedFile::Read(char* buffer, qint64 count) const {
     for (;;) {
         const ssize_t got = ::read(fd, buffer, size_t(count));
         if (got >= 0)
@@ -227,7 +227,7 @@ qint64 LockedFile::Read(char* buffer, qint64 count) const {
     }
 }
 
-void LockedFile::WriteAt(const char* buffer, qint64 count, qint64 position) const {
+void CheckedFile::WriteAt(const char* buffer, qint64 count, qint64 position) const {
     qint64 total = 0;
     while (total < count) {
         const ssize_t put = ::pwrite(fd, buffer + total, size_t(count - total), position + total);
@@ -239,7 +239,7 @@ void LockedFile::WriteAt(const char* buffer, qint64 count, qint64 position) cons
     }
 }
 
-std::optional<qint64> LockedFile::CopyInKernel(qint64 position, const LockedFile& to,
+std::optional<qint64> CheckedFile::CopyInKernel(qint64 position, const CheckedFile& to,
                                                qint64 toPosition, qint64 count) const {
     off_t from = position;
     off_t into = toPosition;
@@ -257,7 +257,7 @@ std::optional<qint64> LockedFile::CopyInKernel(qint64 position, const LockedFile
     Fail(FileStep::Read, error);
 }
 
-void LockedFile::Close() {
+void CheckedFile::Close() {
     const int closing = std::exchange(fd, -1);
     if (closing >= 0 && ::close(closing) != 0 && errno != EINTR)
         Fail(FileStep::Close, errno);
