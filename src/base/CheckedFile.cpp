@@ -78,14 +78,19 @@ std::optional<CheckedFile> CheckedFile::Open(const QByteArray& path, const OpenR
     const struct stat info = file.Status(rules.step);
     if (S_ISDIR(info.st_mode))
         file.Fail(rules.step, EISDIR);
-    // A FIFO or a socket would hang the job or feed it something other than a file's bytes; a
-    // device, only where the job can use one.
+    // A FIFO or a socket would hang the job or feed it something other than a file's bytes, and
+    // a device such as /dev/zero would pass for a file of any size; each open says what it takes.
     const bool taken = S_ISREG(info.st_mode) || rules.takes == Takes::Streams ||
                        (S_ISCHR(info.st_mode) && rules.takes == Takes::CharacterDevices);
     if (!taken)
         throw FileIoError(FileFault::Own(rules.step, path, FaultReason::NotARegularFile));
-    if (nonBlocking != 0 && ::fcntl(fd, F_SETFL, rules.flags & ~O_NONBLOCK) != 0)
-        file.Fail(rules.step, errno);
+    if (nonBlocking != 0) {
+        // F_SETFL replaces every flag that it can change: the file's own, less the one that only
+        // the open needed, not the flags the open was asked for.
+        const int status = ::fcntl(fd, F_GETFL);
+        if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
+            file.Fail(rules.step, errno);
+    }
     if (rules.hold != Hold::Unlocked)
         file.Lock(rules.step, rules.hold);
     return file;
@@ -129,13 +134,18 @@ CheckedFile CheckedFile::StandardInput() {
 }
 
 CheckedFile CheckedFile::CreateForWriting(const QByteArray& path) {
-    CheckedFile file = *Open(path, {.flags = O_WRONLY | O_CREAT, .step = FileStep::Create});
+    CheckedFile file = *Open(
+        path,
+        {.flags = O_WRONLY | O_CREAT, .step = FileStep::Create, .takes = Takes::CharacterDevices});
     file.Truncate();
     return file;
 }
 
 std::optional<CheckedFile> CheckedFile::OpenExistingForWriting(const QByteArray& path) {
-    return Open(path, {.flags = O_WRONLY, .step = FileStep::Create, .missingIsFine = true});
+    return Open(path, {.flags = O_WRONLY,
+                       .step = FileStep::Create,
+                       .missingIsFine = true,
+                       .takes = Takes::CharacterDevices});
 }
 
 CheckedFile::CheckedFile(CheckedFile&& other) noexcept
@@ -240,7 +250,7 @@ void CheckedFile::WriteAt(const char* buffer, qint64 count, qint64 position) con
 }
 
 std::optional<qint64> CheckedFile::CopyInKernel(qint64 position, const CheckedFile& to,
-                                               qint64 toPosition, qint64 count) const {
+                                                qint64 toPosition, qint64 count) const {
     off_t from = position;
     off_t into = toPosition;
     ssize_t copied;

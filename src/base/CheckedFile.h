@@ -26,11 +26,20 @@ enum class Streams { Refused, Read };
 // as md5sum reads whatever another program does meanwhile.
 enum class ReadLock { Shared, None };
 
-// A file that a job holds: an advisory lock keeps other jobs, and other copies of the program,
-// from writing a file that a job reads or writes. A file written is held exclusively; a file read
-// is held shared, so that readers such as a checksum can read it beside the job. Only regular files
-// and character devices are opened, and never in a way that can block: a FIFO or a socket is
-// refused. A checksum's reader has its own rules.
+// An open file whose every call is checked: a failure throws FileIoError, which names the step
+// and the file. Unless an open says otherwise, an advisory lock keeps other jobs, and other copies
+// of the program, from writing a file that a job reads or writes: a file written is held
+// exclusively, a file read shared, so that readers such as a checksum can read it beside the job.
+// Nothing is opened in a way that can block.
+//
+// Which files each open takes, besides regular files:
+//   OpenForReading, OpenIfExists         none: the file split, the pieces joined
+//   OpenShared                           with Streams::Read, pipes, FIFOs and devices: a checksum
+//   CreateForWriting, OpenExistingForWriting
+//                                        character devices, such as /dev/null and /dev/full,
+//                                        which are written as they are: pieces, the joined file
+//   StandardInput                        whatever standard input is
+// Anything else, a FIFO and a socket among them, is refused as no regular file.
 class CheckedFile {
 public:
     // An existing file, for reading beside other readers. Throws FileIoError when it cannot be
@@ -93,11 +102,12 @@ private:
     // Which kinds of file an open takes, besides regular files.
     enum class Takes { RegularOnly, CharacterDevices, Streams };
     enum class Hold { Exclusive, Shared, Unlocked };
+    // What an open does unless it says otherwise: regular files alone, held exclusively.
     struct OpenRules {
         int flags = 0; // the access and creation flags of open
         FileStep step = FileStep::Open;
         bool missingIsFine = false;
-        Takes takes = Takes::CharacterDevices;
+        Takes takes = Takes::RegularOnly;
         Hold hold = Hold::Exclusive;
     };
     // Nothing when the file does not exist and `missingIsFine`; otherwise throws on failure.

@@ -44,22 +44,15 @@ bool TargetIsReadByTheJoin(const QByteArray& target, const TJoinJob& job, const 
     return false;
 }
 
-// A device holds no piece's bytes: /dev/zero would add none and pass for a whole piece.
-void RefuseAnythingButAFile(const CheckedFile& piece) {
-    if (!piece.IsRegular())
-        throw FileIoError(
-            FileFault::Own(FileStep::Open, piece.Path(), FaultReason::NotARegularFile));
-}
-
 // The sizes of pieces 1, 2, … up to the first number that does not exist; cut short by a cancel.
-// A piece that exists but cannot be opened stops the join.
+// A piece that exists but cannot be opened stops the join, and so does one that is no regular
+// file: /dev/zero would pass for a whole piece.
 std::vector<qint64> MeasureSet(const PieceSet& set, const JobControl& control) {
     std::vector<qint64> sizes;
     for (qint64 k = 1; !control.cancel; ++k) {
         auto piece = CheckedFile::OpenIfExists(set.PieceName(k));
         if (!piece)
             break;
-        RefuseAnythingButAFile(*piece);
         sizes.push_back(piece->Size());
         piece->Close();
     }
@@ -90,24 +83,20 @@ void RefuseAnotherShape(const PieceSet& set, const std::vector<qint64>& sizes) {
     }
 }
 
-// The digest that the set's checksum list gives for the joined file, when there is one.
+// The digest that the set's checksum list gives for the joined file, when there is one. A list
+// that cannot be used makes the check Unchecked, with the reason.
 std::optional<Md5Digest::Bytes> DigestTheListGives(const QByteArray& target, ChecksumCheck& check) {
     const Md5ListRead read = ReadMd5List(check.list);
     if (std::holds_alternative<NoMd5List>(read))
         return std::nullopt;
+    const auto* entry = std::get_if<ListedDigest>(&read);
+    if (entry != nullptr && entry->name == FileNamePart(target))
+        return entry->digest;
     check.result = ChecksumCheck::Result::Unchecked;
-    if (const auto* fault = std::get_if<FileFault>(&read)) {
-        check.why = *fault;
-        return std::nullopt;
-    }
-    const auto& entry = std::get<ListedDigest>(read);
-    if (entry.name != FileNamePart(target)) {
-        check.why =
-            FileFault::Own(FileStep::Read, check.list, FaultReason::ListNamesOther, entry.name);
-        return std::nullopt;
-    }
-    check.result = ChecksumCheck::Result::Matched;
-    return entry.digest;
+    check.why = entry != nullptr ? FileFault::Own(FileStep::Read, check.list,
+                                                  FaultReason::ListNamesOther, entry->name)
+                                 : std::get<FileFault>(read);
+    return std::nullopt;
 }
 
 // Where the system keeps temporary files, ending in the path delimiter.
@@ -158,7 +147,6 @@ JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
     for (qint64 k = 1; k <= pieceCount && !control.cancel; ++k) {
         const qint64 size = sizes[k - 1];
         CheckedFile piece = CheckedFile::OpenForReading(set.PieceName(k));
-        RefuseAnythingButAFile(piece);
         if (piece.Size() != size)
             throw FileIoError(
                 FileFault::Own(FileStep::Read, piece.Path(), FaultReason::PieceChanged));
@@ -191,6 +179,7 @@ JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
             throw FileIoError(FileFault::Compared(FileStep::None, target,
                                                   FaultReason::DigestDiffers, DigestHex(found),
                                                   DigestHex(*wanted), check.list));
+        check.result = ChecksumCheck::Result::Matched;
     }
     joined.Finish();
     return {JobOutcome::End::Done, {}, {}, check};

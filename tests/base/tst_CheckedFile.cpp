@@ -82,6 +82,50 @@ private slots:
         QCOMPARE(fault.error, error);
     }
 
+    // A device is opened only where a job can use one: written as it is, or read to its end as a
+    // stream by a checksum; read as a file, /dev/zero would pass for one of any size.
+    void eachOpenTakesTheDevicesItsJobUses_data() {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("reading") << "reading"
+                                 << "/dev/zero" << false;
+        QTest::newRow("reading if it exists") << "if exists"
+                                              << "/dev/zero" << false;
+        QTest::newRow("reading beside others") << "shared"
+                                               << "/dev/zero" << false;
+        QTest::newRow("reading streams") << "streams"
+                                         << "/dev/zero" << true;
+        QTest::newRow("creating") << "creating"
+                                  << "/dev/null" << true;
+        QTest::newRow("writing an existing file") << "writing"
+                                                  << "/dev/null" << true;
+    }
+    void eachOpenTakesTheDevicesItsJobUses() {
+        QFETCH(QString, open);
+        QFETCH(QString, device);
+        QFETCH(bool, taken);
+        const QByteArray path = Path(qPrintable(open));
+        QVERIFY(QFile::link(device, QFile::decodeName(path)));
+        std::optional<CheckedFile> file;
+        const FileFault fault = FaultOf([&] {
+            if (open == "reading")
+                file = CheckedFile::OpenForReading(path);
+            if (open == "if exists")
+                file = CheckedFile::OpenIfExists(path);
+            if (open == "shared" || open == "streams")
+                file = CheckedFile::OpenShared(
+                    path, open == "streams" ? Streams::Read : Streams::Refused, ReadLock::Shared);
+            if (open == "creating")
+                file = CheckedFile::CreateForWriting(path);
+            if (open == "writing")
+                file = CheckedFile::OpenExistingForWriting(path);
+        });
+        QCOMPARE(file.has_value(), taken);
+        if (!taken)
+            QCOMPARE(fault, FileFault::Own(FileStep::Open, path, FaultReason::NotARegularFile));
+    }
+
     void aMissingFileIsNoFaultWhereThatIsFine() {
         QVERIFY(!CheckedFile::OpenIfExists(Path("none")).has_value());
         QVERIFY(!CheckedFile::OpenExistingForWriting(Path("none")).has_value());
