@@ -23,6 +23,12 @@ bool KernelCannotCopy(int error) {
            error == EBADF || error == EPERM || error == ETXTBSY;
 }
 
+// What a kernel copy says when either file may have failed: a plain read and write of the same
+// bytes tell which one it was, or get through.
+bool EitherFileFailed(int error) {
+    return error == EIO;
+}
+
 // The faults of a kernel copy that belong to the file written rather than the one read.
 bool IsWriteFault(int error) {
     return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EROFS;
@@ -260,7 +266,7 @@ std::optional<qint64> CheckedFile::CopyInKernel(qint64 position, const CheckedFi
     if (copied >= 0)
         return copied;
     const int error = errno;
-    if (KernelCannotCopy(error))
+    if (KernelCannotCopy(error) || EitherFileFailed(error))
         return std::nullopt;
     if (IsWriteFault(error))
         to.Fail(FileStep::Write, error);

@@ -86,7 +86,8 @@ public:
     void WriteAt(const char* buffer, qint64 count, qint64 position) const;
     // Copies up to `count` bytes at `position` into `to` at `toPosition` inside the kernel, which
     // shares the blocks instead where the filesystem can. Returns the bytes copied, 0 only at the
-    // end of this file; nothing when the kernel cannot copy between these two files.
+    // end of this file; nothing when the kernel cannot copy between these two files, or failed
+    // without telling which of them failed (an I/O error).
     std::optional<qint64> CopyInKernel(qint64 position, const CheckedFile& to, qint64 toPosition,
                                        qint64 count) const;
     // Closes the file and reports a failure that only the close reveals.

@@ -60,14 +60,20 @@ std::vector<qint64> MeasureSet(const PieceSet& set, const JobControl& control) {
 }
 
 // The set ends at its first missing number; a piece numbered after it means a piece was lost.
-void RefuseAGap(const PieceSet& set, qint64 missing) {
-    const std::vector<qint64> numbers = set.ExistingNumbers();
+// Returns why no such piece could be looked for: a folder that lets its pieces be opened but not
+// listed hides them.
+std::optional<FileFault> RefuseAGap(const PieceSet& set, qint64 missing) {
+    int listingError = 0;
+    const std::vector<qint64> numbers = set.ExistingNumbers(&listingError);
     const auto later = std::upper_bound(numbers.begin(), numbers.end(), missing);
     if (later != numbers.end())
         throw FileIoError(FileFault::Own(FileStep::Open, set.PieceName(missing),
                                          FaultReason::PieceMissing, set.PieceName(*later)));
     if (missing == 1)
         throw FileIoError(FileFault::System(FileStep::Open, set.PieceName(1), ENOENT));
+    if (listingError != 0)
+        return FileFault::System(FileStep::Read, set.PieceName(1), listingError);
+    return std::nullopt;
 }
 
 // A split writes pieces of one size and a last one no larger. Any other shape is a set mixed from
@@ -124,7 +130,7 @@ JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
     if (control.cancel)
         return {JobOutcome::End::Cancelled};
     const qint64 pieceCount = qint64(sizes.size());
-    RefuseAGap(set, pieceCount + 1);
+    const std::optional<FileFault> gapsUnchecked = RefuseAGap(set, pieceCount + 1);
     if (!job.AnySizes)
         RefuseAnotherShape(set, sizes);
     if (TargetIsReadByTheJoin(target, job, set, pieceCount))
@@ -182,7 +188,9 @@ JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
         check.result = ChecksumCheck::Result::Matched;
     }
     joined.Finish();
-    return {JobOutcome::End::Done, {}, {}, check};
+    JobOutcome outcome{JobOutcome::End::Done, {}, {}, check};
+    outcome.gapsUnchecked = gapsUnchecked;
+    return outcome;
 }
 
 } // namespace

@@ -20,11 +20,16 @@ QByteArray FollowedPath(const QByteArray& path) {
     return real ? QByteArray(real.get()) : path;
 }
 
+FolderRoomCall folderRoomCall = ::statvfs;
+
 bool HasRoomFor(const QByteArray& folder, qint64 size) {
     struct statvfs info {};
-    if (::statvfs(folder.isEmpty() ? "." : folder.constData(), &info) != 0)
+    if (folderRoomCall(folder.isEmpty() ? "." : folder.constData(), &info) != 0)
         return false;
-    return qint64(info.f_bavail) >= size / qint64(info.f_frsize) + 1;
+    // The free blocks are counted in fragments, whose size some FUSE filesystems report as 0; the
+    // block size stands in then, and with neither the room is unknown.
+    const qint64 block = qint64(info.f_frsize != 0 ? info.f_frsize : info.f_bsize);
+    return block > 0 && qint64(info.f_bavail) >= size / block + 1;
 }
 
 // A new file in the first of `folders` that takes one and has room for `size` bytes; in the
@@ -99,4 +104,8 @@ void JoinedFile::CopyOverTheOldFile() {
         fault.error = error.Fault().reason == FaultReason::SystemError ? error.Fault().error : EIO;
         throw FileIoError(fault);
     }
+}
+
+void SetFolderRoomCallForTesting(FolderRoomCall call) {
+    folderRoomCall = call ? call : ::statvfs;
 }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <optional>
+#include <sys/statvfs.h>
 
 // The file that a join writes. With no file of its name, it is written under that name from the
 // start, and a cancel or a failure leaves what was written. An existing file is replaced only by
@@ -32,9 +33,15 @@ private:
     void CopyOverTheOldFile();
 
     std::optional<CheckedFile> direct; // the file written under its own name
-    std::optional<NewFile> fresh;     // the new file, when it replaces an existing one
+    std::optional<NewFile> fresh;      // the new file, when it replaces an existing one
     std::optional<CheckedFile> old;    // the existing file, held until it is replaced
-    QByteArray finalPath;             // the old file's own path, links followed
-    bool aside = false;               // whether `fresh` is in another folder than the old file
+    QByteArray finalPath;              // the old file's own path, links followed
+    bool aside = false;                // whether `fresh` is in another folder than the old file
     qint64 size = 0;
 };
+
+// For tests: replaces the call that tells how much room a folder's filesystem has (statvfs's
+// arguments and result), so that a filesystem that reports its sizes in its own way can be stood
+// in for. Null restores statvfs.
+using FolderRoomCall = int (*)(const char* path, struct statvfs* info);
+void SetFolderRoomCallForTesting(FolderRoomCall call);

@@ -30,6 +30,9 @@ QStringList OutcomeNotes(const JobOutcome& outcome, const Wording& wording) {
                            left.beyondGapFirst, left.beyondGapLast, wording);
     naming(LangKey::MSG_SPLIT_STALE_LIST, left.staleList);
     naming(LangKey::MSG_SPLIT_SOURCE_GREW, outcome.grownSource);
+    if (const std::optional<FileFault>& unlisted = outcome.gapsUnchecked)
+        notes << wording.text(LangKey::MSG_JOIN_GAPS_UNCHECKED)
+                     .arg(wording.shown(unlisted->path), ReasonWords(*unlisted, wording));
     const ChecksumCheck& check = outcome.checksum;
     if (check.result == ChecksumCheck::Result::Unchecked)
         notes << wording.text(LangKey::MSG_JOIN_UNCHECKED)

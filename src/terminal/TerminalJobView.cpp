@@ -136,6 +136,6 @@ void TerminalJobView::ShowNotes(const JobOutcome& outcome) {
     if (check.result == ChecksumCheck::Result::Matched && verbose) {
         WriteOut(QuotedName(FileNamePart(check.list).chopped(4)) + ": matches " +
                  QuotedName(check.list) + '\n');
-        std::fflush(stdout);
+        FlushOut();
     }
 }

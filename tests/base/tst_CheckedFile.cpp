@@ -189,8 +189,8 @@ private slots:
             << ENOSPC << false << QByteArray("out.bin") << int(FileStep::Write);
         QTest::newRow("read-only target")
             << EROFS << false << QByteArray("out.bin") << int(FileStep::Write);
-        QTest::newRow("input error")
-            << EIO << false << QByteArray("ten.bin") << int(FileStep::Read);
+        // Either file may have failed; the plain read and write of the same bytes tell which.
+        QTest::newRow("an I/O error") << EIO << true << QByteArray() << 0;
     }
     void aKernelCopyThatCannotBeDoneFallsBackOrNamesItsFile() {
         QFETCH(int, error);

@@ -1,6 +1,7 @@
 #include "checksum/ComputeFileMD5.h"
 #include "checksum/Md5Digest.h"
 #include "lang/ReasonWords.h"
+#include "support/OrdinaryUser.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -10,10 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -57,21 +56,6 @@ QString Md5Of(const QByteArray& bytes) {
 
 // The stop flag that the tests hand to the checksum, as the window hands it its own.
 std::atomic<bool> stop{false};
-
-// Capabilities belong to a thread, so a thread without the two that bypass permission bits
-// opens files as an ordinary user would, even when the tests run as root.
-FileDigest ComputeWithoutAccessOverride(const QString& path, bool* dropped) {
-    FileDigest result;
-    std::thread([&] {
-        __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-        *dropped = syscall(SYS_capget, &header, data) == 0;
-        data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        *dropped = *dropped && syscall(SYS_capset, &header, data) == 0;
-        result = DigestWholeFile(QFile::encodeName(path), Streams::Refused, ReadLock::Shared, stop);
-    }).join();
-    return result;
-}
 
 // State for the view hooks below, which are plain functions.
 thread_local QString hookedFile;
@@ -189,9 +173,11 @@ void TestComputeFileMD5::noDigest() {
     case Obstacle::Unreadable: {
         TestFiles::Write(path, content);
         QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
-        bool dropped = false;
-        const FileDigest whole = ComputeWithoutAccessOverride(path, &dropped);
-        QVERIFY(dropped);
+        FileDigest whole;
+        QVERIFY(RunAsOrdinaryUser([&] {
+            whole =
+                DigestWholeFile(QFile::encodeName(path), Streams::Refused, ReadLock::Shared, stop);
+        }));
         QVERIFY(!whole.digest);
         QCOMPARE(WhyNot(whole), reason);
         break;
