@@ -1,11 +1,12 @@
 #include "terminal/TerminalChecksum.h"
 
 #include "base/SystemReason.h"
-#include "checksum/ComputeFileMD5.h"
 #include "checksum/ChecksumLines.h"
+#include "checksum/ComputeFileMD5.h"
+#include "jobs/JobControl.h"
 #include "terminal/QuotedName.h"
-#include "terminal/TerminalJobView.h"
 #include "terminal/TerminalOutput.h"
+#include "terminal/TerminalWording.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -16,12 +17,10 @@ namespace {
 const QByteArray StandardInput = "-";
 
 // The terminal's digests run to their end: nothing here stops them.
-const std::atomic<bool> NeverStopped{false};
-
 FileDigest DigestOf(const QByteArray& input) {
     return input == StandardInput
-               ? DigestStandardInput(NeverStopped)
-               : DigestWholeFile(input, Streams::Read, ReadLock::None, NeverStopped);
+               ? DigestStandardInput(NeverCancelled)
+               : DigestWholeFile(input, Streams::Read, ReadLock::None, NeverCancelled);
 }
 
 void ComplainAbout(const QByteArray& input, const QString& reason) {
@@ -109,8 +108,7 @@ private:
             ComplainAbout(entry.name, ReasonInEnglish(result.fault));
             ++counts.unread;
             verdict = "FAILED open or read";
-        } else if (DigestToHex(*result.digest)
-                       .compare(QString::fromLatin1(entry.hex), Qt::CaseInsensitive) != 0) {
+        } else if (DigestHex(*result.digest).compare(entry.hex, Qt::CaseInsensitive) != 0) {
             ++counts.mismatched;
             verdict = "FAILED";
         } else if (options.quiet) {
@@ -139,7 +137,7 @@ int PrintChecksums(QList<QByteArray> inputs) {
             status = 1;
             continue;
         }
-        WriteOut(ChecksumLine(DigestToHex(*result.digest).toLower().toLatin1(), input));
+        WriteOut(ChecksumLine(DigestHex(*result.digest), input));
     }
     return status;
 }

@@ -1,4 +1,4 @@
-#include "base/LockedFile.h"
+#include "base/CheckedFile.h"
 #include "jobs/JoinWorker.h"
 #include "jobs/RecordingView.h"
 #include "jobs/SplitWorker.h"
@@ -154,14 +154,14 @@ private slots:
         TestFiles::Write(dir.filePath("d.bin"), precious);
         for (int n = 1; n <= 3; ++n)
             TestFiles::Write(dir.filePath(QString("d.bin.00%1").arg(n)), TestFiles::Pattern(2048));
-        std::optional<LockedFile> holder;
+        std::optional<CheckedFile> holder;
         if (fault == "heldpiece")
             holder =
-                LockedFile::OpenExistingForWriting(QFile::encodeName(dir.filePath("d.bin.002")));
+                CheckedFile::OpenExistingForWriting(QFile::encodeName(dir.filePath("d.bin.002")));
         if (fault == "nofirst")
             QVERIFY(QFile::remove(dir.filePath("d.bin.001")));
         if (fault == "heldsource")
-            holder = LockedFile::OpenExistingForWriting(QFile::encodeName(dir.filePath("d.bin")));
+            holder = CheckedFile::OpenExistingForWriting(QFile::encodeName(dir.filePath("d.bin")));
         if (fault == "folderpiece") {
             QVERIFY(QFile::remove(dir.filePath("d.bin.001")));
             QVERIFY(QDir().mkpath(dir.filePath("d.bin.001")));
@@ -196,8 +196,8 @@ private slots:
         const QByteArray newer = TestFiles::Pattern(40960, 3);
         TestFiles::Write(file, newer);
         // Piece 3 held: the split waits for it, where the cancel comes.
-        std::optional<LockedFile> holder =
-            LockedFile::OpenForReading(QFile::encodeName(dir.filePath("r.bin.003")));
+        std::optional<CheckedFile> holder =
+            CheckedFile::OpenForReading(QFile::encodeName(dir.filePath("r.bin.003")));
         SplitThroughTheWindow("r.bin", 4);
         QTRY_COMPARE(frm->SplitProgress->value(), 20);
         QTest::mouseClick(frm->cmdSplit, Qt::LeftButton);
