@@ -102,8 +102,9 @@ FileDigest DigestWholeFile(const QByteArray& path, Streams streams, ReadLock loc
 
 FileDigest DigestStandardInput(const std::atomic<bool>& stop) {
     // Always as a stream: a file given as standard input is read on from where it stands.
-    return Guarded(
-        [&](Md5Digest& digest) { return DigestStream(CheckedFile::StandardInput(), digest, stop); });
+    return Guarded([&](Md5Digest& digest) {
+        return DigestStream(CheckedFile::StandardInput(), digest, stop);
+    });
 }
 
 QString ComputeFileMD5(const QByteArray& path, const std::atomic<bool>& stop) {

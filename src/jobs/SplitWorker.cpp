@@ -20,7 +20,7 @@ constexpr auto PieceCreatePause = std::chrono::milliseconds(50);
 
 // Nothing when the split was cancelled while waiting for the piece.
 std::optional<CheckedFile> CreatePiece(const QByteArray& path, const JobControl& control,
-                                      JobView& view) {
+                                       JobView& view) {
     view.ShowCreatingFile(path);
     for (int attempt = 1;; ++attempt) {
         try {
