@@ -93,6 +93,8 @@ public:
         DescribePieces();
         OpenRecoveryFiles();
         ComputeRecoverySlices();
+        // The last moment a cancel is heeded: from here on, the files take their places.
+        StopIfCancelled(cancel);
         return WriteAndReplace();
     }
 
@@ -165,8 +167,8 @@ private:
                 std::memset(windows.Buffer(j), 0, std::size_t(length));
             for (const auto& piece : pieces) {
                 StopIfCancelled(cancel);
-                const qint64 got =
-                    ReadWindow(piece->path, piece->description.size, at, input, length);
+                const qint64 got = BytesInWindow(piece->description.size, 0, at, length);
+                ReadWindow(piece->path, piece->description.size, at, got, input, length);
                 piece->slice.Add(input, std::size_t(length));
                 if (piece->file)
                     Md5Add(*piece->file, input, std::size_t(got));

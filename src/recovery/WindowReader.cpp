@@ -5,18 +5,16 @@
 #include <algorithm>
 #include <cstring>
 
-qint64 ReadWindow(const QByteArray& path, qint64 size, qint64 position, char* buffer,
-                  qint64 length) {
-    const LockedFile file = LockedFile::OpenForReading(path);
-    const auto changed = [&] {
-        return FileIoError(FileFault::Own(FileStep::Read, path, FaultReason::PieceChanged));
-    };
-    if (file.Size() != size)
-        throw changed();
-    const qint64 wanted = std::clamp<qint64>(size - position, 0, length);
-    const qint64 got = wanted > 0 ? file.ReadAt(buffer, wanted, position) : 0;
-    if (got != wanted)
-        throw changed();
-    std::memset(buffer + got, 0, std::size_t(length - got));
-    return got;
+void ReadWindow(const QByteArray& path, qint64 size, qint64 position, qint64 count, char* buffer,
+                qint64 window) {
+    if (count > 0) {
+        const LockedFile file = LockedFile::OpenForReading(path);
+        if (file.Size() != size || file.ReadAt(buffer, count, position) != count)
+            throw FileIoError(FileFault::Own(FileStep::Read, path, FaultReason::PieceChanged));
+    }
+    std::memset(buffer + count, 0, std::size_t(window - count));
+}
+
+qint64 BytesInWindow(qint64 size, qint64 sliceStart, qint64 offset, qint64 window) {
+    return std::clamp<qint64>(size - sliceStart - offset, 0, window);
 }

@@ -2,9 +2,14 @@
 
 #include <QByteArray>
 
-// Reads `length` bytes at `position` of the file at `path` into `buffer`, zeros past the file's
-// end, and returns the bytes the file gave. The file is opened for this read alone, so that a set
-// of thousands of pieces never holds thousands of files open. Throws FileIoError when it cannot
-// be read, or (PieceChanged) when it no longer holds `size` bytes.
-qint64 ReadWindow(const QByteArray& path, qint64 size, qint64 position, char* buffer,
-                  qint64 length);
+// Reads `count` bytes at `position` of the file at `path` into `buffer` and fills the rest of its
+// `window` bytes with zeros, as a slice is padded past its file's end. The file is opened for
+// this read alone, so that a set of thousands of pieces never holds thousands of files open.
+// Throws FileIoError when it cannot be read, or (PieceChanged) when it no longer holds `size`
+// bytes.
+void ReadWindow(const QByteArray& path, qint64 size, qint64 position, qint64 count, char* buffer,
+                qint64 window);
+
+// How many bytes of the window at `offset` in the slice that starts at `sliceStart` lie within
+// a file of `size` bytes.
+qint64 BytesInWindow(qint64 size, qint64 sliceStart, qint64 offset, qint64 window);
