@@ -265,17 +265,36 @@ private slots:
     }
 
     // Recovery files of an earlier set of the same name, left beside the new one, are not mixed
-    // into it.
+    // into it, even where they outnumber the new set's files.
     void anEarlierSetsFilesAreLeftOut() {
         QTemporaryDir dir;
-        MakeSet(dir.path(), {5000, 5000, 5000}, 4);
+        MakeSet(dir.path(), {5000, 5000, 5000}, 8);
         const MadeSet set = MakeSet(dir.path(), {6000, 6000, 6000}, 1);
-        QVERIFY(set.whole.contains("set.bin.vol3+1.par2")); // the earlier set's, left behind
+        // The earlier set's, left behind.
+        for (const char* name :
+             {"set.bin.vol1+2.par2", "set.bin.vol3+4.par2", "set.bin.vol7+1.par2"})
+            QVERIFY(set.whole.contains(name));
         Spoil(set.pieces[2], "deleted");
         const SetCheck check = VerifySet(IndexIn(dir.path()), NotCancelled, {});
         QCOMPARE(check.recoverySlices, 1);
         QCOMPARE(RepairSet(check, NotCancelled, {}).end, RecoveryEnd::Done);
         QCOMPARE(Contents(dir.path()), set.whole);
+    }
+
+    // A piece cut short where it held zeros is rebuilt all the same: a slice that a piece does
+    // not hold whole is lost, whatever the bytes that it still holds.
+    void pieceCutWhereItHeldZerosIsRebuilt() {
+        QTemporaryDir dir;
+        std::vector<QByteArray> pieces = WritePieces(dir.path(), {4000, 4000});
+        TestFiles::WriteRaw(pieces[1], TestFiles::Pattern(3000) + QByteArray(1000, '\0'));
+        QCOMPARE(MakeRecoveryFiles(IndexIn(dir.path()), pieces, 1, NotCancelled, {}).end,
+                 RecoveryEnd::Done);
+        const QMap<QString, QByteArray> whole = Contents(dir.path());
+        TestFiles::WriteRaw(pieces[1], TestFiles::Pattern(3000) + QByteArray(500, '\0'));
+        const SetCheck check = VerifySet(IndexIn(dir.path()), NotCancelled, {});
+        QCOMPARE(check.slicesToRebuild, 1);
+        QCOMPARE(RepairSet(check, NotCancelled, {}).end, RecoveryEnd::Done);
+        QCOMPARE(Contents(dir.path()), whole);
     }
 
     // A set of more pieces than the format has constants, or more recovery slices than it has
