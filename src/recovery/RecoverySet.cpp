@@ -127,7 +127,8 @@ SetReading ReadRecoverySet(const QByteArray& indexPath, const std::atomic<bool>&
             reading.outcome = Refused(RecoveryEnd::NameOutsideFolder, file.path);
             return reading;
         }
-        const qint64 slices = (file.description.size + set.sliceSize - 1) / set.sliceSize;
+        const qint64 slices = file.description.size / set.sliceSize +
+                              (file.description.size % set.sliceSize != 0 ? 1 : 0);
         if (qint64(file.slices.size()) != slices ||
             set.sliceCount + slices > GaloisField::ConstantCount) {
             reading.outcome = undescribed;

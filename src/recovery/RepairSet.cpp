@@ -67,7 +67,7 @@ public:
         if (outcome.files.empty())
             return outcome;
         for (;;) {
-            const std::vector<std::size_t> chosen = ChosenRecoverySlices();
+            std::vector<std::size_t> chosen = UsableRecoverySlices();
             if (chosen.size() < lost.size()) {
                 outcome.end = RecoveryEnd::TooFewRecoverySlices;
                 outcome.found = qint64(lost.size());
@@ -75,6 +75,7 @@ public:
                 outcome.files.clear();
                 return outcome;
             }
+            chosen.resize(lost.size());
             std::vector<quint32> exponents;
             for (std::size_t copy : chosen)
                 exponents.push_back(set.recoverySlices[copy].exponent);
@@ -88,8 +89,13 @@ public:
                 outcome.files.clear();
                 return outcome;
             }
-            done = 0;
             CreateOutputs();
+            done = 0;
+            // Every slice is read, and every lost one written, a window at a time; then the
+            // whole slices of the pieces rewritten are copied.
+            const qint64 rebuilding =
+                lost.empty() ? 0 : qint64(sources.size() + lost.size()) * set.sliceSize;
+            total = rebuilding + WholeSliceBytes();
             if (!Rebuild(chosen, *inverse))
                 continue;
             CopyWholeSlices();
@@ -101,25 +107,15 @@ public:
     }
 
 private:
-    // One copy of each exponent not known to be damaged, the lowest first, as many as there are
-    // slices to rebuild when there are enough.
-    std::vector<std::size_t> ChosenRecoverySlices() const {
-        std::vector<std::size_t> chosen;
+    // One copy of each exponent not known to be damaged, the lowest first.
+    std::vector<std::size_t> UsableRecoverySlices() const {
+        std::vector<std::size_t> usable;
         std::set<quint32> exponents;
-        for (std::size_t copy = 0; copy < set.recoverySlices.size(); ++copy) {
-            const quint32 exponent = set.recoverySlices[copy].exponent;
-            if (chosen.size() < lost.size() && !damaged.contains(copy) &&
-                exponents.insert(exponent).second)
-                chosen.push_back(copy);
-        }
-        if (chosen.size() < lost.size()) {
-            // Count them all, to say how many there are.
-            for (std::size_t copy = 0; copy < set.recoverySlices.size(); ++copy)
-                if (!damaged.contains(copy) &&
-                    exponents.insert(set.recoverySlices[copy].exponent).second)
-                    chosen.push_back(copy);
-        }
-        return chosen;
+        for (std::size_t copy = 0; copy < set.recoverySlices.size(); ++copy)
+            if (!damaged.contains(copy) &&
+                exponents.insert(set.recoverySlices[copy].exponent).second)
+                usable.push_back(copy);
+        return usable;
     }
 
     void CreateOutputs() {
@@ -153,7 +149,6 @@ private:
         std::vector<std::unique_ptr<RebuiltSlice>> rebuilt;
         for (const Slice& slice : lost)
             rebuilt.push_back(std::make_unique<RebuiltSlice>(slice));
-        total = qint64(sources.size() + lost.size()) * set.sliceSize + WholeSliceBytes();
         for (qint64 at = 0; at < set.sliceSize; at += windows.WindowSize()) {
             const qint64 length = windows.LengthAt(at, set.sliceSize);
             for (int j = 0; j < count; ++j) {

@@ -297,6 +297,28 @@ private slots:
         QCOMPARE(Contents(dir.path()), whole);
     }
 
+    // A piece that grew keeps every slice whole: it is put back to its size with no recovery
+    // slice at all.
+    void pieceThatGrewIsCutBackWithoutRecoverySlices() {
+        QTemporaryDir dir;
+        const MadeSet set = MakeSet(dir.path(), {6000, 6000, 6000}, 0);
+        TestFiles::WriteRaw(set.pieces[1], set.whole["set.bin.002"] + "more");
+        const SetCheck check = VerifySet(IndexIn(dir.path()), NotCancelled, {});
+        QCOMPARE(States(check).count(PieceState::Damaged), 1);
+        QCOMPARE(check.slicesToRebuild, 0);
+        QVERIFY(check.Repairable());
+        qint64 lastDone = -1;
+        const RecoveryOutcome repaired =
+            RepairSet(check, NotCancelled, [&](qint64 done, qint64 total) {
+                QCOMPARE(total, qint64(6000));
+                lastDone = done;
+            });
+        QCOMPARE(repaired.end, RecoveryEnd::Done);
+        QCOMPARE(repaired.files, std::vector<QByteArray>{set.pieces[1]});
+        QCOMPARE(lastDone, qint64(6000));
+        QCOMPARE(Contents(dir.path()), set.whole);
+    }
+
     // A set of more pieces than the format has constants, or more recovery slices than it has
     // exponents, is refused with both numbers before a piece is opened or a file written.
     void beyondTheFormatsLimitsNothingIsWritten_data() {
