@@ -8,8 +8,8 @@
 #include "recovery/Par2Packets.h"
 #include "recovery/RecoveryFileNames.h"
 #include "recovery/RecoveryGuard.h"
+#include "recovery/SliceReader.h"
 #include "recovery/SliceWindows.h"
-#include "recovery/WindowReader.h"
 
 #include <algorithm>
 #include <cerrno>

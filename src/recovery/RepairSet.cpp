@@ -8,8 +8,8 @@
 #include "recovery/RecoveryGuard.h"
 #include "recovery/RecoveryMatrix.h"
 #include "recovery/SliceHasher.h"
+#include "recovery/SliceReader.h"
 #include "recovery/SliceWindows.h"
-#include "recovery/WindowReader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,8 +18,6 @@
 #include <set>
 
 namespace {
-
-constexpr qint64 CopyBlock = 1024 * 1024;
 
 // An input slice of the set: which file, which of its slices, and its constant in the code.
 struct Slice {
@@ -240,8 +238,6 @@ private:
     // The slices still whole in a damaged piece go into its new file as they are, checked again
     // on the way.
     void CopyWholeSlices() {
-        std::vector<char> block(static_cast<std::size_t>(CopyBlock));
-        SliceHasher hasher;
         for (const Slice& source : sources) {
             if (!outputs[source.file])
                 continue;
@@ -249,19 +245,14 @@ private:
             const LockedFile old = LockedFile::OpenForReading(file.path);
             const qint64 start = qint64(source.index) * set.sliceSize;
             const qint64 bytes = std::min(set.sliceSize, file.description.size - start);
-            for (qint64 at = 0; at < bytes;) {
-                StopIfCancelled(cancel);
-                const qint64 got = old.ReadAt(
-                    block.data(), std::min(qint64(block.size()), bytes - at), start + at);
-                if (got == 0)
-                    break;
-                outputs[source.file]->File().WriteAt(block.data(), got, start + at);
-                hasher.Add(block.data(), std::size_t(got));
-                at += got;
-                Report(got);
-            }
-            hasher.AddZeros(std::size_t(set.sliceSize - bytes));
-            if (hasher.Finish() != file.slices[source.index])
+            qint64 at = start;
+            const SliceChecksum checksum = ReadSlice(
+                old, start, bytes, set.sliceSize, cancel, [&](const char* block, qint64 got) {
+                    outputs[source.file]->File().WriteAt(block, got, at);
+                    at += got;
+                    Report(got);
+                });
+            if (checksum != file.slices[source.index])
                 throw FileIoError(
                     FileFault::Own(FileStep::Read, file.path, FaultReason::PieceChanged));
         }

@@ -2,14 +2,12 @@
 
 #include "base/LockedFile.h"
 #include "recovery/RecoveryGuard.h"
-#include "recovery/SliceHasher.h"
+#include "recovery/SliceReader.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace {
-
-constexpr qint64 ReadBlock = 1024 * 1024;
 
 class Verifier {
 public:
@@ -52,18 +50,9 @@ private:
             // A slice that the file does not hold whole is lost, whatever its part holds.
             if (piece.foundSize - start < bytes)
                 break;
-            for (qint64 at = 0; at < bytes;) {
-                StopIfCancelled(cancel);
-                const qint64 got = found.ReadAt(
-                    buffer.data(), std::min(qint64(buffer.size()), bytes - at), start + at);
-                if (got == 0)
-                    break;
-                hasher.Add(buffer.data(), std::size_t(got));
-                at += got;
-                Report(got);
-            }
-            hasher.AddZeros(std::size_t(sliceSize - bytes));
-            piece.wholeSlices[k] = hasher.Finish() == file.slices[k];
+            const SliceChecksum checksum = ReadSlice(found, start, bytes, sliceSize, cancel,
+                                                     [&](const char*, qint64 got) { Report(got); });
+            piece.wholeSlices[k] = checksum == file.slices[k];
         }
     }
 
@@ -77,8 +66,6 @@ private:
     SetCheck& check;
     const std::atomic<bool>& cancel;
     const RecoveryProgress& progress;
-    SliceHasher hasher;
-    std::vector<char> buffer = std::vector<char>(std::size_t(ReadBlock));
     qint64 total = 0;
     qint64 done = 0;
 };
