@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
 # Fails when a source file or a library reaches into a layer above its own, or a sideways one:
-#   base  <  checksum, lang, settings  <  jobs  <  window, terminal  <  app
+#   base  <  checksum, lang, settings  <  recovery  <  jobs  <  window, terminal  <  app
 # Every include of the program's own headers names its folder, and every folder may use only its
 # own files and those of the layers below it, in its includes and in its CMake links alike.
 #   scripts/check-layers.sh [source tree; default: this repository]
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 
-declare -A rank=([base]=0 [checksum]=1 [lang]=1 [settings]=1 [jobs]=2 [window]=3 [terminal]=3
-    [app]=4)
+declare -A rank=([base]=0 [checksum]=1 [lang]=1 [settings]=1 [recovery]=2 [jobs]=3 [window]=4
+    [terminal]=4 [app]=5)
 # The libraries' names, by the folder that builds them.
 declare -A library_folder=([pellacorn_base]=base [pellacorn_jobs]=jobs
     [pellacorn_checksum]=checksum [pellacorn_lang]=lang [pellacorn_settings]=settings
-    [pellacorn_window]=window [pellacorn_terminal]=terminal)
+    [pellacorn_recovery]=recovery [pellacorn_window]=window [pellacorn_terminal]=terminal)
 
 faults=0
 fault() {
@@ -66,7 +66,7 @@ done
 
 if ((faults > 0)); then
     echo "check-layers: $faults crossing(s) of the layers" \
-        "base < jobs, checksum, lang, settings < window, terminal < app" >&2
+        "base < checksum, lang, settings < recovery < jobs < window, terminal < app" >&2
     exit 1
 fi
 echo "check-layers: every include and link points down"

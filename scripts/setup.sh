@@ -9,12 +9,14 @@ set -euo pipefail
 declare -A groups=(
     # qt6-base-dev brings moc and uic, libqt6gui6 and the platform plugins for a real display, and
     # its CMake files look for XKB through pkg-config; fonts-wine holds the window's Tahoma;
-    # qt6-translations-l10n puts Qt's own dialogs and buttons into the window's language.
-    [build]="cmake ninja-build g++ pkg-config qt6-base-dev libssl-dev fonts-wine qt6-translations-l10n"
+    # qt6-translations-l10n puts Qt's own dialogs and buttons into the window's language;
+    # gf-complete's Galois-field arithmetic and zlib's CRC-32 make and use the recovery files.
+    [build]="cmake ninja-build g++ pkg-config qt6-base-dev libssl-dev fonts-wine qt6-translations-l10n libgf-complete-dev zlib1g-dev"
     # clang and its runtime for the fuzzer; a headless Weston and Qt's Wayland plugin for the
-    # window's tests on Wayland; btrfs-progs for the disk image whose damaged block fails to read.
+    # window's tests on Wayland; btrfs-progs for the disk image whose damaged block fails to read;
+    # par2, another PAR 2.0 program, checks the recovery files and makes some for ours to read.
     # The tests' md5sum and script(1) come with every Debian system.
-    [test]="clang libclang-rt-14-dev weston qt6-wayland btrfs-progs"
+    [test]="clang libclang-rt-14-dev weston qt6-wayland btrfs-progs par2"
     # Xvfb, xdotool and ImageMagick to drive and grab the window on a virtual display, with the
     # accessibility bus that screen readers use and pyatspi to read what it offers them.
     [try]="xvfb xauth xdotool imagemagick dbus at-spi2-core python3-pyatspi"

@@ -1,0 +1,46 @@
+#include "recovery/RecoveryMatrix.h"
+
+#include <utility>
+
+FieldMatrix LostSliceMatrix(const GaloisField& field,
+                            const std::vector<GaloisField::Word>& lostConstants,
+                            const std::vector<quint32>& exponents) {
+    FieldMatrix matrix(exponents.size(), std::vector<GaloisField::Word>(lostConstants.size()));
+    for (std::size_t j = 0; j < exponents.size(); ++j)
+        for (std::size_t k = 0; k < lostConstants.size(); ++k)
+            matrix[j][k] = field.Power(lostConstants[k], exponents[j]);
+    return matrix;
+}
+
+std::optional<FieldMatrix> Inverted(const GaloisField& field, FieldMatrix matrix) {
+    const std::size_t size = matrix.size();
+    FieldMatrix inverse(size, std::vector<GaloisField::Word>(size, 0));
+    for (std::size_t i = 0; i < size; ++i)
+        inverse[i][i] = 1;
+    for (std::size_t column = 0; column < size; ++column) {
+        std::size_t pivot = column;
+        while (pivot < size && matrix[pivot][column] == 0)
+            ++pivot;
+        if (pivot == size)
+            return std::nullopt;
+        std::swap(matrix[pivot], matrix[column]);
+        std::swap(inverse[pivot], inverse[column]);
+        // Scale the pivot's row to 1 in its column, then clear that column in every other row;
+        // addition and subtraction in the field are both exclusive or.
+        const GaloisField::Word scale = matrix[column][column];
+        for (std::size_t k = 0; k < size; ++k) {
+            matrix[column][k] = field.Divide(matrix[column][k], scale);
+            inverse[column][k] = field.Divide(inverse[column][k], scale);
+        }
+        for (std::size_t row = 0; row < size; ++row) {
+            const GaloisField::Word factor = matrix[row][column];
+            if (row == column || factor == 0)
+                continue;
+            for (std::size_t k = 0; k < size; ++k) {
+                matrix[row][k] ^= field.Multiply(factor, matrix[column][k]);
+                inverse[row][k] ^= field.Multiply(factor, inverse[column][k]);
+            }
+        }
+    }
+    return inverse;
+}

@@ -1,0 +1,72 @@
+#include "recovery/SliceHasher.h"
+
+#include "base/FileFault.h"
+
+#include <algorithm>
+#include <array>
+#include <zlib.h>
+
+namespace {
+
+[[noreturn]] void DigestFailed() {
+    throw FileIoError(FileFault::Own(FileStep::None, {}, FaultReason::DigestFailed));
+}
+
+} // namespace
+
+void Md5Start(Md5Digest& digest) {
+    if (!digest.Init())
+        DigestFailed();
+}
+
+void Md5Add(Md5Digest& digest, const void* bytes, std::size_t count) {
+    if (!digest.Update(bytes, count))
+        DigestFailed();
+}
+
+Md5Hash Md5Finish(Md5Digest& digest) {
+    const std::optional<Md5Hash> hash = digest.Final();
+    if (!hash)
+        DigestFailed();
+    return *hash;
+}
+
+Md5Hash Md5Of(QByteArrayView bytes) {
+    Md5Digest digest;
+    Md5Start(digest);
+    Md5Add(digest, bytes.data(), std::size_t(bytes.size()));
+    return Md5Finish(digest);
+}
+
+SliceHasher::SliceHasher()
+    : crc(::crc32(0, nullptr, 0)) {
+    Md5Start(md5);
+}
+
+void SliceHasher::Add(const void* bytes, std::size_t count) {
+    Md5Add(md5, bytes, count);
+    // zlib takes at most 4 GiB - 1 at a time.
+    const auto* at = static_cast<const Bytef*>(bytes);
+    for (std::size_t left = count; left > 0;) {
+        const auto part = uInt(std::min<std::size_t>(left, 1u << 30));
+        crc = ::crc32(crc, at, part);
+        at += part;
+        left -= part;
+    }
+}
+
+void SliceHasher::AddZeros(std::size_t count) {
+    static const std::array<char, 65536> zeros{};
+    for (std::size_t left = count; left > 0;) {
+        const std::size_t part = std::min(left, zeros.size());
+        Add(zeros.data(), part);
+        left -= part;
+    }
+}
+
+SliceChecksum SliceHasher::Finish() {
+    const SliceChecksum checksum{Md5Finish(md5), std::uint32_t(crc)};
+    crc = ::crc32(0, nullptr, 0);
+    Md5Start(md5);
+    return checksum;
+}

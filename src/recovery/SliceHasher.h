@@ -1,0 +1,39 @@
+#pragma once
+
+#include "checksum/Md5Digest.h"
+
+#include <QByteArrayView>
+#include <cstdint>
+
+using Md5Hash = Md5Digest::Bytes;
+
+// A slice's checksums as the recovery files keep them: the MD5 and the CRC-32 of its bytes,
+// padded with zeros to the slice size.
+struct SliceChecksum {
+    Md5Hash md5{};
+    std::uint32_t crc = 0;
+    bool operator==(const SliceChecksum&) const = default;
+};
+
+// Digests a slice as its bytes come, MD5 and CRC-32 alike. Throws FileIoError (DigestFailed)
+// when OpenSSL fails.
+class SliceHasher {
+public:
+    SliceHasher();
+    void Add(const void* bytes, std::size_t count);
+    // Adds `count` zero bytes: the padding of a slice beyond its file's end.
+    void AddZeros(std::size_t count);
+    // The checksums of everything added; the hasher then starts again.
+    SliceChecksum Finish();
+
+private:
+    Md5Digest md5;
+    unsigned long crc = 0;
+};
+
+// The MD5 of `bytes`; throws FileIoError (DigestFailed) when OpenSSL fails.
+Md5Hash Md5Of(QByteArrayView bytes);
+// Starts, adds to and finishes `digest`, throwing FileIoError (DigestFailed) when OpenSSL fails.
+void Md5Start(Md5Digest& digest);
+void Md5Add(Md5Digest& digest, const void* bytes, std::size_t count);
+Md5Hash Md5Finish(Md5Digest& digest);
