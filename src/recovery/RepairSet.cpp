@@ -222,8 +222,7 @@ private:
         if (checksum != wanted)
             throw FileIoError(FileFault::Compared(
                 FileStep::Write, set.files[slice.file].path, FaultReason::DigestDiffers,
-                DigestToHex(checksum.md5).toLatin1(), DigestToHex(wanted.md5).toLatin1(),
-                set.indexPath));
+                DigestHex(checksum.md5), DigestHex(wanted.md5), set.indexPath));
     }
 
     qint64 WholeSliceBytes() const {
