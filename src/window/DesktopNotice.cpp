@@ -49,7 +49,8 @@ DesktopNotice::DesktopNotice(const QWidget& window, const QDBusConnection& bus)
     , bus(bus) {}
 
 void DesktopNotice::Send(const QString& body) const {
-    if (LookedAt(window))
+    // A connection that never reached a bus would never answer, and its watcher never end.
+    if (LookedAt(window) || !bus.isConnected())
         return;
     auto* watcher =
         new QDBusPendingCallWatcher(bus.asyncCall(Call(QStringLiteral("GetCapabilities"))));
