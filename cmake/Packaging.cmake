@@ -4,7 +4,6 @@ include(GNUInstallDirs)
 
 # A program folder of its own, as the program reads its Langs folder from beside the executable.
 set(PELLACORN_INSTALL_DIR lib/pellacorn)
-set(PELLACORN_APP_ID org.example.Pellacorn)
 set(PELLACORN_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(PELLACORN_IMAGES_DIR ${PROJECT_SOURCE_DIR}/src/window/images)
 
@@ -27,6 +26,13 @@ install(FILES ${PELLACORN_PACKAGING_DIR}/${PELLACORN_APP_ID}.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PELLACORN_PACKAGING_DIR}/${PELLACORN_APP_ID}.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# Each file manager's menu in the folder where it looks for one (cmake/FileManagerMenus.cmake),
+# and the first piece's file type, which Debian's shared-mime-info takes in when installed.
+install(FILES ${PELLACORN_DOLPHIN_MENUS} DESTINATION ${CMAKE_INSTALL_DATADIR}/kio/servicemenus)
+install(FILES ${PELLACORN_NEMO_ACTIONS} DESTINATION ${CMAKE_INSTALL_DATADIR}/nemo/actions)
+install(FILES ${PELLACORN_FILES_EXTENSION}
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/nautilus-python/extensions)
+install(FILES ${PELLACORN_PIECE_TYPE_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 foreach(size IN ITEMS 16 32 48 256)
     install(FILES ${PELLACORN_IMAGES_DIR}/icon-${size}.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
@@ -75,8 +81,9 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wine, libgf-complete1, zlib1g")
 # Qt's Wayland plugin runs the window natively in a Wayland session (without it, through
 # Xwayland). The platform themes show the desktop's own file chooser: GTK's on GNOME, Xfce,
 # Cinnamon and MATE, and the desktop portal's where Qt is asked for it (KDE Plasma). Qt's own
-# translations put its dialogs and buttons into the window's language.
+# translations put its dialogs and buttons into the window's language. python3-nautilus loads the
+# menu items of Files.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "qt6-wayland, qt6-gtk-platformtheme, qt6-xdgdesktopportal-platformtheme, qt6-translations-l10n")
+    "qt6-wayland, qt6-gtk-platformtheme, qt6-xdgdesktopportal-platformtheme, qt6-translations-l10n, python3-nautilus")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

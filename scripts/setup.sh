@@ -14,13 +14,15 @@ declare -A groups=(
     [build]="cmake ninja-build g++ pkg-config qt6-base-dev libssl-dev fonts-wine qt6-translations-l10n libgf-complete-dev zlib1g-dev"
     # clang and its runtime for the fuzzer; a headless Weston and Qt's Wayland plugin for the
     # window's tests on Wayland; btrfs-progs for the disk image whose damaged block fails to read;
-    # par2, another PAR 2.0 program, checks the recovery files and makes some for ours to read.
-    # The tests' md5sum and script(1) come with every Debian system.
-    [test]="clang libclang-rt-14-dev weston qt6-wayland btrfs-progs par2"
+    # par2, another PAR 2.0 program, checks the recovery files and makes some for ours to read;
+    # a D-Bus daemon for the tests' private session buses; desktop-file-validate, the MIME
+    # database and python3 for the tests of the file managers' menus. The tests' md5sum and
+    # script(1) come with every Debian system.
+    [test]="clang libclang-rt-14-dev weston qt6-wayland btrfs-progs par2 dbus-daemon desktop-file-utils shared-mime-info python3"
     # Xvfb, xdotool and ImageMagick to drive and grab the window on a virtual display, with the
     # accessibility bus that screen readers use and pyatspi to read what it offers them.
     [try]="xvfb xauth xdotool imagemagick dbus at-spi2-core python3-pyatspi"
-    [package]="dpkg-dev file desktop-file-utils appstream"
+    [package]="dpkg-dev file desktop-file-utils shared-mime-info appstream"
     # xfsprogs makes the XFS image on which the terminal's copies share blocks instead of writing.
     [bench]="coreutils time xvfb xauth dbus at-spi2-core xfsprogs"
 )

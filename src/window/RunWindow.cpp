@@ -46,7 +46,7 @@ void RunWindow(int argc, char* argv[]) {
         qt_message_output(type, {}, message);
     QApplication::setApplicationName(AppTitle);
     // Links the running window to its menu entry on Wayland.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Pellacorn"));
+    QGuiApplication::setDesktopFileName(AppDesktopId);
     LoadWindowFont();
 
     TfrmMain frmMain;
