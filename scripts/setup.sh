@@ -24,7 +24,7 @@ declare -A groups=(
     [try]="xvfb xauth xdotool imagemagick dbus at-spi2-core python3-pyatspi"
     [package]="dpkg-dev file desktop-file-utils shared-mime-info appstream"
     # xfsprogs makes the XFS image on which the terminal's copies share blocks instead of writing.
-    [bench]="coreutils time xvfb xauth dbus at-spi2-core xfsprogs"
+    [bench]="coreutils xfsprogs"
 )
 
 if [ $# -eq 0 ]; then

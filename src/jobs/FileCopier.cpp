@@ -31,7 +31,7 @@ qint64 FileCopier::Copy(const CopySpan& span, FaultReason endedEarly,
         if (*moved == 0)
             throw FileIoError(FileFault::Own(FileStep::Read, span.from.Path(), endedEarly));
         copied += *moved;
-        if (clock.Due())
+        if (clock.Due(*moved))
             progress(copied);
     }
     return copied;

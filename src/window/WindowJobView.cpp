@@ -126,7 +126,13 @@ void WindowJobView::ShowProgress(const JobProgress& shown) {
     if (shown.percent == shownPercent)
         return;
     shownPercent = shown.percent;
-    OnWindowThread([this, percent = shown.percent] { progress.setValue(percent); });
+    OnWindowThread([this, percent = shown.percent] {
+        // The bar would draw itself at once, with the worker waiting for the drawing; with
+        // updates off it is drawn when the window next draws, while the worker goes on.
+        progress.setUpdatesEnabled(false);
+        progress.setValue(percent);
+        progress.setUpdatesEnabled(true);
+    });
 }
 
 void WindowJobView::ShowOutcome(const JobOutcome& outcome) {

@@ -187,6 +187,33 @@ private slots:
         QCOMPARE(TestFiles::Read(target), bytes.left(copied));
     }
 
+    // The window's copy moves 4 KiB at a time and asks the clock once per ClockReadBytes, not
+    // after each block: a fresh copier's first report comes once that many bytes have moved.
+    void firstReportAwaitsAClockRead_data() {
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<QList<qint64>>("reports");
+        const qint64 read = ProgressClock::ClockReadBytes;
+        QTest::newRow("one block short of a clock read") << read - CopyBlockSize << QList<qint64>{};
+        QTest::newRow("a clock read's worth") << read << QList<qint64>{read};
+    }
+    void firstReportAwaitsAClockRead() {
+        QFETCH(qint64, length);
+        QFETCH(QList<qint64>, reports);
+        const QString source = dir.filePath("clocked.bin");
+        TestFiles::Write(source, TestFiles::Pattern(length, 5));
+        const QString target = dir.filePath("clocked.copy");
+        cancel = false;
+        FileCopier copier(CopyMethod::Blocks, cancel);
+
+        const LockedFile in = LockedFile::OpenForReading(QFile::encodeName(source));
+        const LockedFile out = LockedFile::CreateForWriting(QFile::encodeName(target));
+        QList<qint64> reported;
+        copier.Copy({in, 0, out, 0, length}, FaultReason::SourceShrank,
+                    [&](qint64 done) { reported << done; });
+
+        QCOMPARE(reported, reports);
+    }
+
     // Every failure names the file it belongs to, whichever way the bytes were moving.
     void faultsNameTheirFile_data() {
         AddWayColumn();

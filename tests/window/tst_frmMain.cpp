@@ -11,6 +11,7 @@
 #include "window/MessageBox.h"
 #include "window/TfrmMain.h"
 #include "window/WindowFont.h"
+#include "window/WindowJobView.h"
 
 #include <QAccessible>
 #include <QDesktopServices>
@@ -19,6 +20,9 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QtTest>
+#include <atomic>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -61,6 +65,23 @@ QString PieceOf(const QString& folder, const QString& source, qint64 n) {
     return QFile::decodeName(
         PieceFileName(QFile::encodeName(folder), QFile::encodeName(source), n));
 }
+
+// Calls `onPaint` for every paint event that `widget` receives.
+class PaintWatcher : public QObject {
+public:
+    PaintWatcher(QWidget* widget, std::function<void()> onPaint)
+        : onPaint(std::move(onPaint)) {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            onPaint();
+        return false;
+    }
+
+private:
+    std::function<void()> onPaint;
+};
 
 } // namespace
 
@@ -282,6 +303,40 @@ private slots:
         QCOMPARE(TestFiles::Read(PieceOf(dest, source, 3)), bytes.mid(10240));
         for (int n = 4; n <= 6; ++n)
             QCOMPARE(QFile::exists(PieceOf(dest, source, n)), earlierSet);
+    }
+
+    // A worker waits for each of its effects on the window, but not for the bar's drawing: the
+    // bar takes its figure at once and is drawn once the window is back in its event loop.
+    void theBarIsDrawnAfterTheWorkerGoesOn() {
+        JobControl control;
+        WindowJobView view(*frm, *frm->SplitProgress, *frm->cmdSplit, SplitTexts, control);
+        // Set from the moment the bar takes its figure until the window is back in its loop;
+        // pending calls end with this scope.
+        QObject scope;
+        bool takingFigure = false;
+        bool drawnWhileTaking = false;
+        int draws = 0;
+        connect(frm->SplitProgress, &QProgressBar::valueChanged, &scope, [&] {
+            takingFigure = true;
+            QMetaObject::invokeMethod(
+                &scope, [&] { takingFigure = false; }, Qt::QueuedConnection);
+        });
+        const PaintWatcher watcher(frm->SplitProgress, [&] {
+            ++draws;
+            drawnWhileTaking = drawnWhileTaking || takingFigure;
+        });
+
+        std::atomic<bool> returned{false};
+        std::thread worker([&] {
+            view.ShowProgress({40, 40, 100});
+            returned = true;
+        });
+        const auto joinWorker = qScopeGuard([&] { worker.join(); });
+        QTRY_VERIFY(returned);
+
+        QCOMPARE(frm->SplitProgress->value(), 40);
+        QTRY_VERIFY(draws > 0);
+        QVERIFY(!drawnWhileTaking);
     }
 
     void badInputIsRefusedBeforeAnyWorker_data() {
