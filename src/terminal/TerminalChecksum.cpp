@@ -1,8 +1,8 @@
 #include "terminal/TerminalChecksum.h"
 
 #include "base/SystemReason.h"
-#include "checksum/ComputeFileMD5.h"
 #include "checksum/ChecksumLines.h"
+#include "checksum/ComputeFileMD5.h"
 #include "terminal/QuotedName.h"
 #include "terminal/TerminalJobView.h"
 #include "terminal/TerminalOutput.h"

@@ -1,0 +1,56 @@
+#include "terminal/JoinCommand.h"
+
+#include "jobs/JoinWorker.h"
+#include "terminal/TerminalJob.h"
+
+#include <optional>
+
+namespace {
+
+struct JoinOptions : CommandOptions {
+    std::optional<QByteArray> destination;
+    bool anySizes = false;
+    bool verbose = false;
+};
+
+const QList<OptionRule<JoinOptions>> Rules{
+    {{'d', "destination", "FOLDER", "write into FOLDER instead of PIECE's own folder"},
+     [](JoinOptions& options, const QByteArray& value) {
+         options.destination = GivenFolder(value);
+     }},
+    {{0, "any-sizes", nullptr, "join pieces of any sizes whole, as a set made by hand"},
+     [](JoinOptions& options, const QByteArray&) { options.anySizes = true; }},
+    {{'v', "verbose", nullptr, "print a line for each file written"},
+     [](JoinOptions& options, const QByteArray&) { options.verbose = true; }},
+    HelpRule<JoinOptions>(),
+    VersionRule<JoinOptions>(),
+};
+
+int Join(const JoinOptions& options) {
+    const QByteArray piece = OnlyOperand(options, "piece");
+    const std::optional<QByteArray> folder = DestinationFolder(options.destination, piece);
+    if (!folder)
+        return 1;
+    return RunTerminalJob(piece, options.verbose, [&](JobControl& control, JobView& view) {
+        JoinWorker(TJoinJob{piece, *folder, CopyMethod::Kernel, options.anySizes}, control, view);
+    });
+}
+
+} // namespace
+
+const Command& JoinCommand() {
+    static const Command command{
+        "join",
+        "PIECE",
+        "Write the file that PIECE's set was split from, joining the set from its first\n"
+        "piece up to the first number that is missing. The pieces must have the sizes\n"
+        "that a split gives them: the first one's size, and the last no larger. When\n"
+        "NAME.md5 lies beside PIECE and names the joined file NAME, what is written is\n"
+        "checked against it.\n",
+        Spellings(Rules),
+        "",
+        [](const QList<QByteArray>& words) {
+            return RunCommand(JoinCommand(), Rules, words, Join);
+        }};
+    return command;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "jobs/JobControl.h"
+#include "jobs/JobView.h"
+
+#include <QByteArray>
+#include <functional>
+#include <optional>
+
+// What the split and the join share in the terminal: the folder they write into, and the run of
+// the job itself.
+
+// The value of --destination; throws UsageProblem for an empty one.
+QByteArray GivenFolder(const QByteArray& value);
+
+// The folder that the job writes into, ending in the path delimiter: `given`, or else the folder
+// of `file`, empty for the current folder. Nothing, once said on standard error, when it is no
+// folder.
+std::optional<QByteArray> DestinationFolder(const std::optional<QByteArray>& given,
+                                            const QByteArray& file);
+
+// Runs `job` with the terminal's view of `subject`, the file that it works on: Ctrl-C, TERM and
+// HUP cancel it as the window's Cancel does, and a second one ends the program. Returns the exit
+// status: 0 done, 1 failed, 128 and the signal's number when a signal stopped it.
+int RunTerminalJob(const QByteArray& subject, bool verbose,
+                   const std::function<void(JobControl& control, JobView& view)>& job);
