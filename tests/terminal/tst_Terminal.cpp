@@ -129,8 +129,8 @@ private slots:
         const Result partly = Pellacorn({"md5", "missing", "plain.txt", "out"});
         QCOMPARE(partly.status, 1);
         QCOMPARE(partly.out, theirs.out.split('\n').constFirst() + '\n');
-        QCOMPARE(partly.err, QByteArray("pellacorn: 'missing': No such file or directory\n"
-                                        "pellacorn: 'out': Is a directory\n"));
+        QCOMPARE(partly.err, QByteArray("pellacorn: missing: No such file or directory\n"
+                                        "pellacorn: out: Is a directory\n"));
     }
 
     // md5 -c gives md5sum -c's verdicts, counts and status on the same list.
@@ -370,7 +370,7 @@ private slots:
                                   << QByteArray("pellacorn: unknown option '-v'\n") + help;
         QTest::newRow("check option without -c")
             << QStringList{"md5", "--status", "ten.bin"} << 2
-            << QByteArray("pellacorn: the --status option is meaningful only when checking "
+            << QByteArray("pellacorn: the --status option is meaningful only when verifying "
                           "checksums\n") +
                    help;
         QTest::newRow("unknown option holding an escape sequence")
@@ -456,14 +456,21 @@ private slots:
     // Standard output that cannot be written is an error, whatever the command wrote.
     void failedOutputIsReported_data() {
         QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("message");
+        const QByteArray withReason = "pellacorn: write error: No space left on device\n";
         for (const QStringList& arguments :
              {QStringList{"--help"}, QStringList{"--version"}, QStringList{"split", "--help"},
-              QStringList{"md5", "ten.bin"}, QStringList{"md5", "-c", "sums"},
               QStringList{"split", "-v", "-s", "4", "ten.bin"}})
-            QTest::newRow(qPrintable(arguments.join(' '))) << arguments;
+            QTest::newRow(qPrintable(arguments.join(' '))) << arguments << withReason;
+        // md5 words it as md5sum does.
+        for (const QStringList& arguments :
+             {QStringList{"md5", "ten.bin"}, QStringList{"md5", "-c", "sums"}})
+            QTest::newRow(qPrintable(arguments.join(' ')))
+                << arguments << QByteArray("pellacorn: write error\n");
     }
     void failedOutputIsReported() {
         QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, message);
         TestFiles::Write(At("ten.bin"), "0123456789");
         TestFiles::Write(At("sums"), "781e5e245d69b566979b86e28d23f2c7  ten.bin\n");
         QProcess process;
@@ -473,8 +480,7 @@ private slots:
         process.start(PELLACORN, arguments);
         QVERIFY(process.waitForFinished());
         QCOMPARE(process.exitCode(), 1);
-        QCOMPARE(process.readAllStandardError(),
-                 QByteArray("pellacorn: write error: No space left on device\n"));
+        QCOMPARE(process.readAllStandardError(), message);
     }
 
     // Ctrl-C stops the job as the window's Cancel does: what was written stays, status 130.
