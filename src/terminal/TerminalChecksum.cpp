@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -17,7 +18,19 @@ const QByteArray StandardInput = "-";
 // The terminal's digests run to their end: nothing here stops them.
 const std::atomic<bool> NeverStopped{false};
 
+// Whether standard input was read, and is to be closed at the end.
+bool standardInputRead = false;
+
+// Closes standard input once read, as md5sum does; false, once said, when that fails.
+bool CloseStandardInput() {
+    if (!standardInputRead || ::close(STDIN_FILENO) == 0)
+        return true;
+    Complain("standard input: " + SystemReason(errno).toLocal8Bit());
+    return false;
+}
+
 FileDigest DigestOf(const QByteArray& input) {
+    standardInputRead = standardInputRead || input == StandardInput;
     return input == StandardInput
                ? DigestStandardInput(NeverStopped)
                : DigestWholeFile(input, Streams::Read, ReadLock::None, NeverStopped);
@@ -54,6 +67,7 @@ public:
     // False when the list fails as a whole or any of its files failed or did not match.
     bool Check(const QByteArray& list) {
         const bool fromInput = list == StandardInput;
+        standardInputRead = standardInputRead || fromInput;
         const QByteArray shownName = fromInput ? QByteArray("standard input") : list;
         std::FILE* file = fromInput ? stdin : std::fopen(list.constData(), "re");
         if (file == nullptr) {
@@ -154,7 +168,7 @@ int PrintChecksums(QList<QByteArray> inputs, ChecksumForm form, LineEnd end) {
         }
         WriteOut(ChecksumLine(DigestToHex(*result.digest).toLower().toLatin1(), input, form, end));
     }
-    return status;
+    return CloseStandardInput() ? status : 1;
 }
 
 int CheckChecksums(QList<QByteArray> lists, const CheckOptions& options) {
@@ -164,5 +178,5 @@ int CheckChecksums(QList<QByteArray> lists, const CheckOptions& options) {
     bool allPassed = true;
     for (const QByteArray& list : lists)
         allPassed = checker.Check(list) && allPassed;
-    return allPassed ? 0 : 1;
+    return CloseStandardInput() && allPassed ? 0 : 1;
 }

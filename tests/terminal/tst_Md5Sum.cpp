@@ -206,6 +206,10 @@ private slots:
             "md5sum -c l; echo $?; md5sum --tag 'b\\s' n$'\\n'l e > t; md5sum -c t; echo $?; "
             "rm n$'\\n'l; md5sum -c l; echo $?");
 
+        row("standard input closed",
+            "touch a; md5sum <&-; md5sum - - <&-; md5sum -c - - <&-; md5sum -c <&-; echo $?; "
+            "echo | md5sum - a; echo $?");
+
         // Standard output that takes nothing.
         row("print to a full device", "touch a; md5sum a a > /dev/full; echo $?");
         row("check to a full device",
