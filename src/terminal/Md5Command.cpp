@@ -26,22 +26,22 @@ template <CheckReport report> void SetReport(Md5Options& options, const QByteArr
 }
 
 const QList<OptionRule<Md5Options>> Rules{
-    {{'b', "binary", nullptr, "read in binary mode: the same bytes on Linux; marks lines with *"},
+    {{'b', "binary", nullptr, "read in binary mode: lines of CHECKSUM *FILE"},
      [](Md5Options& options, const QByteArray&) { options.binary = true; }},
     {{'c', "check", nullptr, "read checksums from the FILEs and check them"},
      [](Md5Options& options, const QByteArray&) { options.check = true; }},
-    {{0, "tag", nullptr, "print lines as BSD's md5 does: MD5 (FILE) = CHECKSUM"},
+    {{0, "tag", nullptr, "print BSD's lines: MD5 (FILE) = CHECKSUM"},
      [](Md5Options& options, const QByteArray&) {
          options.tag = true;
          options.binary = true;
      }},
-    {{'t', "text", nullptr, "read in text mode (the default)"},
+    {{'t', "text", nullptr, "read in text mode, the default: CHECKSUM  FILE"},
      [](Md5Options& options, const QByteArray&) { options.binary = false; }},
-    {{'z', "zero", nullptr, "end each line with NUL, not a line break, and escape no name"},
+    {{'z', "zero", nullptr, "end each line with NUL, not newline; escape no name"},
      [](Md5Options& options, const QByteArray&) { options.zero = true; }},
-    {{0, "ignore-missing", nullptr, "with -c, neither fail nor report for a missing file"},
+    {{0, "ignore-missing", nullptr, "with -c, pass over the files that are missing"},
      [](Md5Options& options, const QByteArray&) { options.ignoreMissing = true; }},
-    {{0, "quiet", nullptr, "with -c, print no OK line for each file that matches"},
+    {{0, "quiet", nullptr, "with -c, print no OK line for a file that matches"},
      [](Md5Options& options, const QByteArray&) {
          SetReport<CheckReport::Quiet>(options, "quiet");
      }},
@@ -49,9 +49,9 @@ const QList<OptionRule<Md5Options>> Rules{
      [](Md5Options& options, const QByteArray&) {
          SetReport<CheckReport::Status>(options, "status");
      }},
-    {{0, "strict", nullptr, "with -c, fail for a line that is not a checksum line"},
+    {{0, "strict", nullptr, "with -c, fail on a line that is no checksum line"},
      [](Md5Options& options, const QByteArray&) { options.strict = true; }},
-    {{'w', "warn", nullptr, "with -c, warn of each line that is not a checksum line"},
+    {{'w', "warn", nullptr, "with -c, warn of each line that is no checksum line"},
      [](Md5Options& options, const QByteArray&) { SetReport<CheckReport::Warn>(options, "warn"); }},
     HelpRule<Md5Options>(),
     VersionRule<Md5Options>(),
