@@ -1,7 +1,10 @@
 #include "terminal/JoinCommand.h"
 
 #include "jobs/JoinWorker.h"
+#include "jobs/PieceNames.h"
 #include "terminal/TerminalJob.h"
+#include "terminal/TerminalJobView.h"
+#include "terminal/TerminalOutput.h"
 
 #include <optional>
 
@@ -28,6 +31,10 @@ const QList<OptionRule<JoinOptions>> Rules{
 
 int Join(const JoinOptions& options) {
     const QByteArray piece = OnlyOperand(options, "piece");
+    // Any other name would be joined with its last character taken for a piece number.
+    if (!IsPieceName(piece))
+        throw UsageProblem(InLocale(
+            TerminalWording().text(LangKey::MSG_NOT_A_PIECE).arg(TerminalWording().shown(piece))));
     const std::optional<QByteArray> folder = DestinationFolder(options.destination, piece);
     if (!folder)
         return 1;

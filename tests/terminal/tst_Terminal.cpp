@@ -303,9 +303,11 @@ private slots:
         QTest::newRow("piece missing")
             << QStringList{"join", "gone.001"} << 1
             << QByteArray("pellacorn: cannot open 'gone.001': No such file or directory\n");
-        QTest::newRow("no first piece")
-            << QStringList{"join", "ten.bin"} << 1
-            << QByteArray("pellacorn: cannot open 'ten.bi1': No such file or directory\n");
+        QTest::newRow("no piece")
+            << QStringList{"join", "ten.bin"} << 2
+            << QByteArray(
+                   "pellacorn: 'ten.bin' is not a piece of a set (NAME.001, NAME.002, ...)\n") +
+                   help;
         QTest::newRow("a gap in the set")
             << QStringList{"join", "g.001"} << 1
             << QByteArray("pellacorn: cannot open 'g.002': missing, while 'g.003' is there\n");
@@ -317,8 +319,9 @@ private slots:
             << QStringList{"join", "l.001"} << 1
             << QByteArray("pellacorn: cannot open 'l.002': a symbolic link to nothing\n");
         QTest::newRow("joined file would be its own piece")
-            << QStringList{"join", "abc"} << 1
-            << QByteArray("pellacorn: cannot create 'abc': it is one of the pieces being joined\n");
+            << QStringList{"join", "x.001", "-d", "self"} << 1
+            << QByteArray("pellacorn: cannot create 'self/x': it is one of the pieces being "
+                          "joined\n");
         QTest::newRow("full disk")
             << QStringList{"join", "x.001", "-d", "full"} << 1
             << QByteArray("pellacorn: cannot write 'full/x': No space left on device\n");
@@ -407,6 +410,8 @@ private slots:
         TestFiles::Write(At("x.002"), "last");
         QVERIFY(QDir().mkpath(At("full")));
         QVERIFY(QFile::link("/dev/full", At("full/x")));
+        QVERIFY(QDir().mkpath(At("self")));
+        QVERIFY(QFile::link(At("x.001"), At("self/x")));
         TestFiles::Write(At("g.001"), "first");
         TestFiles::Write(At("g.003"), "third");
         TestFiles::Write(At("e\033[31m.001"), "first");
