@@ -10,8 +10,11 @@
 
 namespace {
 
+constexpr qint64 DefaultPieceSize = 100 * 1024 * 1024;
+
 struct SplitOptions : CommandOptions {
-    qint64 size = 100 * 1024 * 1024;
+    std::optional<qint64> size;
+    std::optional<qint64> count; // the number of pieces, instead of their size
     std::optional<QByteArray> destination;
     bool checksum = false;
     bool verbose = false;
@@ -46,9 +49,22 @@ qint64 PieceSize(const QByteArray& text) {
     return value * unit;
 }
 
+// A number of pieces: a whole number above zero.
+qint64 PieceCount(const QByteArray& text) {
+    static const QRegularExpression digits(QStringLiteral("\\A\\+?[0-9]+\\z"));
+    bool fits = false;
+    const qint64 count = text.toLongLong(&fits);
+    if (!digits.match(QString::fromLatin1(text)).hasMatch() || !fits || count <= 0)
+        throw UsageProblem("invalid number of pieces " + QuotedName(text) +
+                           ": give a whole number above zero");
+    return count;
+}
+
 const QList<OptionRule<SplitOptions>> Rules{
     {{'s', "size", "SIZE", "piece size; 100M when not given"},
      [](SplitOptions& options, const QByteArray& value) { options.size = PieceSize(value); }},
+    {{'n', "number", "N", "N pieces of one size, but the last no larger"},
+     [](SplitOptions& options, const QByteArray& value) { options.count = PieceCount(value); }},
     {{'d', "destination", "FOLDER", "write into FOLDER instead of FILE's own folder"},
      [](SplitOptions& options, const QByteArray& value) {
          options.destination = GivenFolder(value);
@@ -64,12 +80,19 @@ const QList<OptionRule<SplitOptions>> Rules{
 
 int Split(const SplitOptions& options) {
     const QByteArray file = OnlyOperand(options, "file");
+    if (options.size && options.count)
+        throw UsageProblem("cannot split in more than one way: give --size or --number");
     const std::optional<QByteArray> folder = DestinationFolder(options.destination, file);
     if (!folder)
         return 1;
+    const TSplitJob job{file,
+                        *folder,
+                        options.size.value_or(DefaultPieceSize),
+                        CopyMethod::Kernel,
+                        options.checksum,
+                        options.count.value_or(0)};
     return RunTerminalJob(file, options.verbose, [&](JobControl& control, JobView& view) {
-        SplitWorker(TSplitJob{file, *folder, options.size, CopyMethod::Kernel, options.checksum},
-                    control, view);
+        SplitWorker(job, control, view);
     });
 }
 
@@ -79,7 +102,8 @@ const Command& SplitCommand() {
     static const Command command{
         "split",
         "FILE",
-        "Write FILE.001, FILE.002, ... each of SIZE bytes but the last, which holds the rest.\n",
+        "Write FILE.001, FILE.002, ... each of SIZE bytes but the last, which holds the rest;\n"
+        "or N pieces, each of the size that makes N, but the last no larger.\n",
         Spellings(Rules),
         "SIZE is a whole number of bytes, or one followed by K, M or G (powers of 1024)\n"
         "or KB, MB or GB (powers of 1000).\n",

@@ -124,6 +124,46 @@ private slots:
                 QCOMPARE(TestFiles::Read(Piece(n)), "earlier piece " + QByteArray::number(n));
     }
 
+    // A split into a count of pieces makes them of the shape every join takes, or nothing.
+    void splitsIntoACountOfPieces_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<qint64>("pieceSize"); // 0: no piece size makes that count
+        QTest::newRow("one piece, the whole file") << 1000LL << 1LL << 1000LL;
+        QTest::newRow("two, the last a byte shorter") << 1001LL << 2LL << 501LL;
+        QTest::newRow("seven") << 1000LL << 7LL << 143LL;
+        QTest::newRow("a last piece of one byte") << 10LL << 4LL << 3LL;
+        QTest::newRow("a byte each") << 10LL << 10LL << 1LL;
+        QTest::newRow("a count between two that fit") << 10LL << 6LL << 0LL;
+        QTest::newRow("more pieces than bytes") << 10LL << 11LL << 0LL;
+        QTest::newRow("an empty file") << 0LL << 1LL << 0LL;
+    }
+    void splitsIntoACountOfPieces() {
+        QFETCH(qint64, size);
+        QFETCH(qint64, count);
+        QFETCH(qint64, pieceSize);
+        const QByteArray bytes = TestFiles::Pattern(size);
+        TestFiles::Write(source, bytes);
+
+        RecordingView view;
+        splitJob.cancel = false;
+        // The piece size given is not used.
+        SplitWorker(TSplitJob{QFile::encodeName(source), QFile::encodeName(dest), 0,
+                              CopyMethod::Kernel, false, count},
+                    splitJob, view);
+
+        if (pieceSize == 0) {
+            QCOMPARE(view.Outcomes(),
+                     QStringList{QString("%1 bytes make no %2 pieces").arg(size).arg(count)});
+            QVERIFY(!QFile::exists(Piece(1)));
+            return;
+        }
+        QCOMPARE(view.Outcomes(), QStringList{"done"});
+        for (qint64 n = 1; n <= count; ++n)
+            QCOMPARE(TestFiles::Read(Piece(n)), bytes.mid((n - 1) * pieceSize, pieceSize));
+        QVERIFY(!QFile::exists(Piece(count + 1)));
+    }
+
     void refusesWithoutWritingAPiece_data() {
         QTest::addColumn<qint64>("size"); // -1: no source file
         QTest::addColumn<qint64>("chunk");
