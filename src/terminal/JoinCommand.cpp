@@ -10,21 +10,15 @@
 
 namespace {
 
-struct JoinOptions : CommandOptions {
-    std::optional<QByteArray> destination;
+struct JoinOptions : JobCommandOptions {
     bool anySizes = false;
-    bool verbose = false;
 };
 
 const QList<OptionRule<JoinOptions>> Rules{
-    {{'d', "destination", "FOLDER", "write into FOLDER instead of PIECE's own folder"},
-     [](JoinOptions& options, const QByteArray& value) {
-         options.destination = GivenFolder(value);
-     }},
+    DestinationRule<JoinOptions>("write into FOLDER instead of PIECE's own folder"),
     {{0, "any-sizes", nullptr, "join pieces of any sizes whole, as a set made by hand"},
      [](JoinOptions& options, const QByteArray&) { options.anySizes = true; }},
-    {{'v', "verbose", nullptr, "print a line for each file written"},
-     [](JoinOptions& options, const QByteArray&) { options.verbose = true; }},
+    VerboseRule<JoinOptions>(),
     HelpRule<JoinOptions>(),
     VersionRule<JoinOptions>(),
 };

@@ -12,12 +12,10 @@ namespace {
 
 constexpr qint64 DefaultPieceSize = 100 * 1024 * 1024;
 
-struct SplitOptions : CommandOptions {
+struct SplitOptions : JobCommandOptions {
     std::optional<qint64> size;
     std::optional<qint64> count; // the number of pieces, instead of their size
-    std::optional<QByteArray> destination;
     bool checksum = false;
-    bool verbose = false;
 };
 
 // A byte count with an optional unit: K, M, G count in powers of 1024 as coreutils' split reads
@@ -65,15 +63,11 @@ const QList<OptionRule<SplitOptions>> Rules{
      [](SplitOptions& options, const QByteArray& value) { options.size = PieceSize(value); }},
     {{'n', "number", "N", "N pieces of one size, but the last no larger"},
      [](SplitOptions& options, const QByteArray& value) { options.count = PieceCount(value); }},
-    {{'d', "destination", "FOLDER", "write into FOLDER instead of FILE's own folder"},
-     [](SplitOptions& options, const QByteArray& value) {
-         options.destination = GivenFolder(value);
-     }},
+    DestinationRule<SplitOptions>("write into FOLDER instead of FILE's own folder"),
     {{'m', "checksum", nullptr,
       "also write FILE.md5 beside the pieces, in md5sum's format, for the join to check"},
      [](SplitOptions& options, const QByteArray&) { options.checksum = true; }},
-    {{'v', "verbose", nullptr, "print a line for each file written"},
-     [](SplitOptions& options, const QByteArray&) { options.verbose = true; }},
+    VerboseRule<SplitOptions>(),
     HelpRule<SplitOptions>(),
     VersionRule<SplitOptions>(),
 };

@@ -2,6 +2,7 @@
 
 #include "jobs/JobControl.h"
 #include "jobs/JobView.h"
+#include "terminal/CommandLine.h"
 
 #include <QByteArray>
 #include <functional>
@@ -12,6 +13,23 @@
 
 // The value of --destination; throws UsageProblem for an empty one.
 QByteArray GivenFolder(const QByteArray& value);
+
+// What the records of split and join both hold.
+struct JobCommandOptions : CommandOptions {
+    std::optional<QByteArray> destination;
+    bool verbose = false;
+};
+
+// -d FOLDER, its `help` naming the file whose folder is taken without it, and -v.
+template <typename Options> OptionRule<Options> DestinationRule(const char* help) {
+    return {{'d', "destination", "FOLDER", help}, [](Options& options, const QByteArray& value) {
+                options.destination = GivenFolder(value);
+            }};
+}
+template <typename Options> OptionRule<Options> VerboseRule() {
+    return {{'v', "verbose", nullptr, "print a line for each file written"},
+            [](Options& options, const QByteArray&) { options.verbose = true; }};
+}
 
 // The folder that the job writes into, ending in the path delimiter: `given`, or else the folder
 // of `file`, empty for the current folder. Nothing, once said on standard error, when it is no

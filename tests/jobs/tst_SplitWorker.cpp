@@ -35,6 +35,12 @@ class TestSplitWorker : public QObject {
         return QFile::decodeName(
             PieceFileName(QFile::encodeName(dest), QFile::encodeName(source), n));
     }
+    // Pieces 1 to `count` hold `bytes` in slices of `pieceSize`, and no piece follows them.
+    void ComparePieces(const QByteArray& bytes, qint64 pieceSize, qint64 count) const {
+        for (qint64 n = 1; n <= count; ++n)
+            QCOMPARE(TestFiles::Read(Piece(n)), bytes.mid((n - 1) * pieceSize, pieceSize));
+        QVERIFY(!QFile::exists(Piece(count + 1)));
+    }
     QByteArray JoinedPieces() const {
         QByteArray all;
         for (qint64 n = 1; QFile::exists(Piece(n)); ++n)
@@ -73,9 +79,7 @@ private slots:
         RecordingView view;
         Split(view, chunk);
 
-        for (int n = 1; n <= pieces; ++n)
-            QCOMPARE(TestFiles::Read(Piece(n)), bytes.mid((n - 1) * chunk, chunk));
-        QVERIFY(!QFile::exists(Piece(pieces + 1)));
+        ComparePieces(bytes, chunk, pieces);
         QCOMPARE(view.Effects().constFirst(), QString("progress 0"));
         QCOMPARE(view.LastProgress(), 100);
         QCOMPARE(view.Outcomes(), QStringList{"done"});
@@ -159,9 +163,7 @@ private slots:
             return;
         }
         QCOMPARE(view.Outcomes(), QStringList{"done"});
-        for (qint64 n = 1; n <= count; ++n)
-            QCOMPARE(TestFiles::Read(Piece(n)), bytes.mid((n - 1) * pieceSize, pieceSize));
-        QVERIFY(!QFile::exists(Piece(count + 1)));
+        ComparePieces(bytes, pieceSize, count);
     }
 
     void refusesWithoutWritingAPiece_data() {
