@@ -12,8 +12,9 @@ declare -A groups=(
     # qt6-translations-l10n puts Qt's own dialogs and buttons into the window's language.
     [build]="cmake ninja-build g++ pkg-config qt6-base-dev libssl-dev fonts-wine qt6-translations-l10n"
     # clang and its runtime for the fuzzer; a headless Weston and Qt's Wayland plugin for the
-    # window's tests on Wayland. The tests' md5sum and script(1) come with every Debian system.
-    [test]="clang libclang-rt-14-dev weston qt6-wayland"
+    # window's tests on Wayland; btrfs-progs for the disk image whose damaged block fails to read.
+    # The tests' md5sum and script(1) come with every Debian system.
+    [test]="clang libclang-rt-14-dev weston qt6-wayland btrfs-progs"
     # Xvfb, xdotool and ImageMagick to drive and grab the window on a virtual display, with the
     # accessibility bus that screen readers use and pyatspi to read what it offers them.
     [try]="xvfb xauth xdotool imagemagick dbus at-spi2-core python3-pyatspi"

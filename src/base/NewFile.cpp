@@ -33,7 +33,7 @@ QByteArray Spelled(const QByteArray& folder) {
 
 } // namespace
 
-NewFile::NewFile(LockedFile file, QByteArray folder, QByteArray name)
+NewFile::NewFile(CheckedFile file, QByteArray folder, QByteArray name)
     : file(std::move(file))
     , folder(std::move(folder))
     , name(std::move(name)) {}
@@ -77,8 +77,8 @@ std::optional<NewFile> NewFile::CreateIn(const QByteArray& folder, const QByteAr
         return std::nullopt;
     if (fd < 0)
         throw FileIoError(FileFault::System(FileStep::Create, shownAs, errno));
-    NewFile made(LockedFile(fd, shownAs), folder, name);
-    made.file.Lock(FileStep::Create, LockedFile::Hold::Exclusive);
+    NewFile made(CheckedFile(fd, shownAs), folder, name);
+    made.file.Lock(FileStep::Create, CheckedFile::Hold::Exclusive);
     return made;
 }
 

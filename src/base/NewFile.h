@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/LockedFile.h"
+#include "base/CheckedFile.h"
 
 #include <QByteArray>
 #include <optional>
@@ -22,7 +22,7 @@ public:
     NewFile& operator=(const NewFile&) = delete;
     ~NewFile();
 
-    const LockedFile& File() const { return file; }
+    const CheckedFile& File() const { return file; }
     // Gives the file a unique name that starts with `start`, in its own folder, unless it has
     // one already. Returns its name.
     const QByteArray& Name(const QByteArray& start);
@@ -32,10 +32,10 @@ public:
     void Keep() { kept = true; }
 
 private:
-    NewFile(LockedFile file, QByteArray folder, QByteArray name);
+    NewFile(CheckedFile file, QByteArray folder, QByteArray name);
     void RemoveName();
 
-    LockedFile file;
+    CheckedFile file;
     QByteArray folder; // ending in the path delimiter, or empty
     QByteArray name;   // the file's path; empty while it has none
     bool kept = false;

@@ -27,7 +27,7 @@ FileDigest Digested(Md5Digest& digest, qint64 size) {
 }
 
 // Reads a pipe or a device from where it stands to its end.
-FileDigest DigestStream(const LockedFile& file, Md5Digest& digest, const std::atomic<bool>& stop) {
+FileDigest DigestStream(const CheckedFile& file, Md5Digest& digest, const std::atomic<bool>& stop) {
     std::vector<char> buffer(static_cast<size_t>(ReadBlockSize));
     qint64 size = 0;
     for (;;) {
@@ -44,7 +44,7 @@ FileDigest DigestStream(const LockedFile& file, Md5Digest& digest, const std::at
 
 // Reads a regular file to its end. Its size is only a hint: /proc and /sys files report none, or
 // a page, whatever they hold. Ending before that size means it shrank only when it says so too.
-FileDigest DigestRegularFile(const LockedFile& file, Md5Digest& digest,
+FileDigest DigestRegularFile(const CheckedFile& file, Md5Digest& digest,
                              const std::atomic<bool>& stop) {
     const qint64 sizeHint = file.Size();
     // One block of the file at a time, read into a buffer rather than mapped: measured here,
@@ -91,7 +91,7 @@ FileDigest DigestWholeFile(const QByteArray& path, Streams streams, ReadLock loc
     if (stop.load())
         return Failure(FileFault::Own(FileStep::Open, path, FaultReason::Stopped));
     FileDigest result = Guarded([&](Md5Digest& digest) {
-        const LockedFile file = LockedFile::OpenShared(path, streams, lock);
+        const CheckedFile file = CheckedFile::OpenShared(path, streams, lock);
         return file.IsRegular() ? DigestRegularFile(file, digest, stop)
                                 : DigestStream(file, digest, stop);
     });
@@ -103,12 +103,12 @@ FileDigest DigestWholeFile(const QByteArray& path, Streams streams, ReadLock loc
 FileDigest DigestStandardInput(const std::atomic<bool>& stop) {
     // Always as a stream: a file given as standard input is read on from where it stands.
     return Guarded(
-        [&](Md5Digest& digest) { return DigestStream(LockedFile::StandardInput(), digest, stop); });
+        [&](Md5Digest& digest) { return DigestStream(CheckedFile::StandardInput(), digest, stop); });
 }
 
 QString ComputeFileMD5(const QByteArray& path, const std::atomic<bool>& stop) {
     const FileDigest result = DigestWholeFile(path, Streams::Refused, ReadLock::Shared, stop);
-    return result.digest ? DigestToHex(*result.digest) : QString();
+    return result.digest ? QString::fromLatin1(DigestHex(*result.digest).toUpper()) : QString();
 }
 
 void SetReadBlockHookForTesting(ReadBlockHook hook) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/FileFault.h"
-#include "base/LockedFile.h"
+#include "base/CheckedFile.h"
 #include "checksum/Md5Digest.h"
 
 #include <QString>

@@ -1,6 +1,5 @@
 #include "checksum/Md5Digest.h"
 
-#include <QByteArray>
 #include <openssl/evp.h>
 
 Md5Digest::Md5Digest()
@@ -36,7 +35,7 @@ std::optional<Md5Digest::Bytes> Md5Digest::Final() {
     return digest;
 }
 
-QString DigestToHex(const Md5Digest::Bytes& digest) {
-    const QByteArray bytes(reinterpret_cast<const char*>(digest.data()), qsizetype(digest.size()));
-    return QString::fromLatin1(bytes.toHex().toUpper());
+QByteArray DigestHex(const Md5Digest::Bytes& digest) {
+    return QByteArray(reinterpret_cast<const char*>(digest.data()), qsizetype(digest.size()))
+        .toHex();
 }

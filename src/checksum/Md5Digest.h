@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QByteArray>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -29,5 +29,6 @@ private:
     bool started = false;
 };
 
-// 32 upper-case hex digits, two for each byte, no separators.
-QString DigestToHex(const Md5Digest::Bytes& digest);
+// The digest's hex form: 32 lower-case hex digits, two for each byte, no separators, as md5sum
+// and RFC 1321 show a digest.
+QByteArray DigestHex(const Md5Digest::Bytes& digest);

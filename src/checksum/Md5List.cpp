@@ -1,6 +1,6 @@
 #include "checksum/Md5List.h"
 
-#include "base/LockedFile.h"
+#include "base/CheckedFile.h"
 #include "checksum/ChecksumLines.h"
 
 #include <cerrno>
@@ -12,13 +12,8 @@ constexpr qint64 LargestList = 64 * 1024;
 
 } // namespace
 
-QByteArray LowerHex(const Md5Digest::Bytes& digest) {
-    return QByteArray(reinterpret_cast<const char*>(digest.data()), qsizetype(digest.size()))
-        .toHex();
-}
-
 QByteArray Md5ListLine(const Md5Digest::Bytes& digest, const QByteArray& name) {
-    return ChecksumLine(LowerHex(digest), name);
+    return ChecksumLine(DigestHex(digest), name);
 }
 
 std::optional<ListedDigest> ParseMd5List(const QByteArray& contents) {
@@ -40,7 +35,7 @@ std::optional<ListedDigest> ParseMd5List(const QByteArray& contents) {
 
 Md5ListRead ReadMd5List(const QByteArray& path) {
     try {
-        LockedFile list = LockedFile::OpenShared(path, Streams::Refused, ReadLock::Shared);
+        CheckedFile list = CheckedFile::OpenShared(path, Streams::Refused, ReadLock::Shared);
         if (list.Size() > LargestList)
             return FileFault::Own(FileStep::Read, path, FaultReason::ListMalformed);
         QByteArray contents(list.Size(), Qt::Uninitialized);

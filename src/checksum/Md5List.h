@@ -10,7 +10,7 @@
 // The checksum list that travels with a piece set: one line in md5sum's format, for the file the
 // set was split from, so that 'md5sum -c' checks the joined file with it.
 
-// "hex  name\n", the digest in lower case, as md5sum writes it (ChecksumLine).
+// "hex  name\n", as md5sum writes it (ChecksumLine).
 QByteArray Md5ListLine(const Md5Digest::Bytes& digest, const QByteArray& name);
 
 struct ListedDigest {
@@ -28,6 +28,3 @@ std::optional<ListedDigest> ParseMd5List(const QByteArray& contents);
 struct NoMd5List {};
 using Md5ListRead = std::variant<NoMd5List, ListedDigest, FileFault>;
 Md5ListRead ReadMd5List(const QByteArray& path);
-
-// 32 lower-case hex digits, as md5sum shows a digest.
-QByteArray LowerHex(const Md5Digest::Bytes& digest);

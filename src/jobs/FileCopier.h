@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/LockedFile.h"
+#include "base/CheckedFile.h"
 #include "jobs/Progress.h"
 
 #include <atomic>
@@ -28,9 +28,9 @@ inline constexpr qint64 FallbackBufferSize = 1024 * 1024;
 // One stretch of a job's copy: `length` bytes of `from` at `fromPosition` into `to` at
 // `toPosition`.
 struct CopySpan {
-    const LockedFile& from;
+    const CheckedFile& from;
     qint64 fromPosition;
-    const LockedFile& to;
+    const CheckedFile& to;
     qint64 toPosition;
     qint64 length;
 };

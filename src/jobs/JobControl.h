@@ -11,3 +11,6 @@ struct JobControl {
     // True from a start until the worker's last effect on its view is done.
     std::atomic<bool> running{false};
 };
+
+// The cancel flag of work that runs to its end whatever happens: nothing ever sets it.
+inline const std::atomic<bool> NeverCancelled{false};

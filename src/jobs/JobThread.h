@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/JobOutcome.h"
 #include "jobs/JobControl.h"
-#include "jobs/JobOutcome.h"
 #include "jobs/JobView.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jobs/JobOutcome.h"
+#include "base/JobOutcome.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -22,8 +22,9 @@ public:
     // While bytes are copied, about ten times a second. The window's bar moves by pieces and
     // leaves this out.
     virtual void ShowBytes(const JobProgress&) {}
-    // Before the job writes a file of its own: a piece, or the joined file.
-    virtual void ShowFileWritten(const QByteArray&) {}
+    // As the job is about to create a file of its own: a piece, the checksum list, or the joined
+    // file.
+    virtual void ShowCreatingFile(const QByteArray&) {}
     // The job's ending; the view reports it in its own words and shows itself idle again.
     virtual void ShowOutcome(const JobOutcome& outcome) = 0;
 };

@@ -1,6 +1,6 @@
 #include "jobs/JoinWorker.h"
 
-#include "base/LockedFile.h"
+#include "base/CheckedFile.h"
 #include "base/PathParts.h"
 #include "checksum/Md5List.h"
 #include "jobs/JobThread.h"
@@ -44,22 +44,15 @@ bool TargetIsReadByTheJoin(const QByteArray& target, const TJoinJob& job, const 
     return false;
 }
 
-// A device holds no piece's bytes: /dev/zero would add none and pass for a whole piece.
-void RefuseAnythingButAFile(const LockedFile& piece) {
-    if (!piece.IsRegular())
-        throw FileIoError(
-            FileFault::Own(FileStep::Open, piece.Path(), FaultReason::NotARegularFile));
-}
-
 // The sizes of pieces 1, 2, … up to the first number that does not exist; cut short by a cancel.
-// A piece that exists but cannot be opened stops the join.
+// A piece that exists but cannot be opened stops the join, and so does one that is no regular
+// file: /dev/zero would pass for a whole piece.
 std::vector<qint64> MeasureSet(const PieceSet& set, const JobControl& control) {
     std::vector<qint64> sizes;
     for (qint64 k = 1; !control.cancel; ++k) {
-        auto piece = LockedFile::OpenIfExists(set.PieceName(k));
+        auto piece = CheckedFile::OpenIfExists(set.PieceName(k));
         if (!piece)
             break;
-        RefuseAnythingButAFile(*piece);
         sizes.push_back(piece->Size());
         piece->Close();
     }
@@ -67,14 +60,20 @@ std::vector<qint64> MeasureSet(const PieceSet& set, const JobControl& control) {
 }
 
 // The set ends at its first missing number; a piece numbered after it means a piece was lost.
-void RefuseAGap(const PieceSet& set, qint64 missing) {
-    const std::vector<qint64> numbers = set.ExistingNumbers();
+// Returns why no such piece could be looked for: a folder that lets its pieces be opened but not
+// listed hides them.
+std::optional<FileFault> RefuseAGap(const PieceSet& set, qint64 missing) {
+    int listingError = 0;
+    const std::vector<qint64> numbers = set.ExistingNumbers(&listingError);
     const auto later = std::upper_bound(numbers.begin(), numbers.end(), missing);
     if (later != numbers.end())
         throw FileIoError(FileFault::Own(FileStep::Open, set.PieceName(missing),
                                          FaultReason::PieceMissing, set.PieceName(*later)));
     if (missing == 1)
         throw FileIoError(FileFault::System(FileStep::Open, set.PieceName(1), ENOENT));
+    if (listingError != 0)
+        return FileFault::System(FileStep::Read, set.PieceName(1), listingError);
+    return std::nullopt;
 }
 
 // A split writes pieces of one size and a last one no larger. Any other shape is a set mixed from
@@ -90,24 +89,20 @@ void RefuseAnotherShape(const PieceSet& set, const std::vector<qint64>& sizes) {
     }
 }
 
-// The digest that the set's checksum list gives for the joined file, when there is one.
+// The digest that the set's checksum list gives for the joined file, when there is one. A list
+// that cannot be used makes the check Unchecked, with the reason.
 std::optional<Md5Digest::Bytes> DigestTheListGives(const QByteArray& target, ChecksumCheck& check) {
     const Md5ListRead read = ReadMd5List(check.list);
     if (std::holds_alternative<NoMd5List>(read))
         return std::nullopt;
+    const auto* entry = std::get_if<ListedDigest>(&read);
+    if (entry != nullptr && entry->name == FileNamePart(target))
+        return entry->digest;
     check.result = ChecksumCheck::Result::Unchecked;
-    if (const auto* fault = std::get_if<FileFault>(&read)) {
-        check.why = *fault;
-        return std::nullopt;
-    }
-    const auto& entry = std::get<ListedDigest>(read);
-    if (entry.name != FileNamePart(target)) {
-        check.why =
-            FileFault::Own(FileStep::Read, check.list, FaultReason::ListNamesOther, entry.name);
-        return std::nullopt;
-    }
-    check.result = ChecksumCheck::Result::Matched;
-    return entry.digest;
+    check.why = entry != nullptr ? FileFault::Own(FileStep::Read, check.list,
+                                                  FaultReason::ListNamesOther, entry->name)
+                                 : std::get<FileFault>(read);
+    return std::nullopt;
 }
 
 // Where the system keeps temporary files, ending in the path delimiter.
@@ -135,7 +130,7 @@ JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
     if (control.cancel)
         return {JobOutcome::End::Cancelled};
     const qint64 pieceCount = qint64(sizes.size());
-    RefuseAGap(set, pieceCount + 1);
+    const std::optional<FileFault> gapsUnchecked = RefuseAGap(set, pieceCount + 1);
     if (!job.AnySizes)
         RefuseAnotherShape(set, sizes);
     if (TargetIsReadByTheJoin(target, job, set, pieceCount))
@@ -143,7 +138,7 @@ JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
     ChecksumCheck check{ChecksumCheck::Result::NoList, set.ChecksumFileName(), {}};
     const std::optional<Md5Digest::Bytes> wanted = DigestTheListGives(target, check);
     const qint64 total = std::accumulate(sizes.begin(), sizes.end(), qint64(0));
-    view.ShowFileWritten(target);
+    view.ShowCreatingFile(target);
     JoinedFile joined(target, {TemporaryFolder(), FolderPart(job.PiecePath)}, total);
 
     // Only the measured set is copied, and only as measured: a piece that came, went or changed
@@ -157,8 +152,7 @@ JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
     qint64 done = 0;
     for (qint64 k = 1; k <= pieceCount && !control.cancel; ++k) {
         const qint64 size = sizes[k - 1];
-        LockedFile piece = LockedFile::OpenForReading(set.PieceName(k));
-        RefuseAnythingButAFile(piece);
+        CheckedFile piece = CheckedFile::OpenForReading(set.PieceName(k));
         if (piece.Size() != size)
             throw FileIoError(
                 FileFault::Own(FileStep::Read, piece.Path(), FaultReason::PieceChanged));
@@ -189,11 +183,14 @@ JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
         const Md5Digest::Bytes found = digest->Final();
         if (found != *wanted)
             throw FileIoError(FileFault::Compared(FileStep::None, target,
-                                                  FaultReason::DigestDiffers, LowerHex(found),
-                                                  LowerHex(*wanted), check.list));
+                                                  FaultReason::DigestDiffers, DigestHex(found),
+                                                  DigestHex(*wanted), check.list));
+        check.result = ChecksumCheck::Result::Matched;
     }
     joined.Finish();
-    return {JobOutcome::End::Done, {}, {}, check};
+    JobOutcome outcome{JobOutcome::End::Done, {}, {}, check};
+    outcome.gapsUnchecked = gapsUnchecked;
+    return outcome;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "base/PathParts.h"
 #include "jobs/FileCopier.h"
+#include "jobs/JobControl.h"
 
 #include <cerrno>
 #include <climits>
@@ -19,11 +20,16 @@ QByteArray FollowedPath(const QByteArray& path) {
     return real ? QByteArray(real.get()) : path;
 }
 
+FolderRoomCall folderRoomCall = ::statvfs;
+
 bool HasRoomFor(const QByteArray& folder, qint64 size) {
     struct statvfs info {};
-    if (::statvfs(folder.isEmpty() ? "." : folder.constData(), &info) != 0)
+    if (folderRoomCall(folder.isEmpty() ? "." : folder.constData(), &info) != 0)
         return false;
-    return qint64(info.f_bavail) >= size / qint64(info.f_frsize) + 1;
+    // The free blocks are counted in fragments, whose size some FUSE filesystems report as 0; the
+    // block size stands in then, and with neither the room is unknown.
+    const qint64 block = qint64(info.f_frsize != 0 ? info.f_frsize : info.f_bsize);
+    return block > 0 && qint64(info.f_bavail) >= size / block + 1;
 }
 
 // A new file in the first of `folders` that takes one and has room for `size` bytes; in the
@@ -38,18 +44,14 @@ std::optional<NewFile> CreateAside(const QList<QByteArray>& folders, qint64 size
     return std::nullopt;
 }
 
-// The reads and writes of the copy over the old file run to their end: stopped half-way, they
-// would leave neither the old file nor the new one in its place.
-const std::atomic<bool> NeverCancelled{false};
-
 } // namespace
 
 JoinedFile::JoinedFile(const QByteArray& path, const QList<QByteArray>& asideFolders, qint64 size)
     : size(size) {
-    old = LockedFile::OpenExistingForWriting(path);
+    old = CheckedFile::OpenExistingForWriting(path);
     // A device such as /dev/null is written as it is.
     if (!old || !old->IsRegular()) {
-        direct = old ? std::move(old) : LockedFile::CreateForWriting(path);
+        direct = old ? std::move(old) : CheckedFile::CreateForWriting(path);
         old.reset();
         return;
     }
@@ -89,6 +91,8 @@ void JoinedFile::CopyOverTheOldFile() {
     const QByteArray kept = fresh->Name(start);
     try {
         old->Truncate();
+        // Run to its end: stopped half-way, it would leave neither the old file nor the new one in
+        // its place.
         FileCopier(CopyMethod::Kernel, NeverCancelled)
             .Copy({fresh->File(), 0, *old, 0, size}, FaultReason::PieceEndedEarly, [](qint64) {});
         old->Sync();
@@ -100,4 +104,8 @@ void JoinedFile::CopyOverTheOldFile() {
         fault.error = error.Fault().reason == FaultReason::SystemError ? error.Fault().error : EIO;
         throw FileIoError(fault);
     }
+}
+
+void SetFolderRoomCallForTesting(FolderRoomCall call) {
+    folderRoomCall = call ? call : ::statvfs;
 }

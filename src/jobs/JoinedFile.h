@@ -1,11 +1,12 @@
 #pragma once
 
-#include "base/LockedFile.h"
+#include "base/CheckedFile.h"
 #include "base/NewFile.h"
 
 #include <QByteArray>
 #include <QList>
 #include <optional>
+#include <sys/statvfs.h>
 
 // The file that a join writes. With no file of its name, it is written under that name from the
 // start, and a cancel or a failure leaves what was written. An existing file is replaced only by
@@ -23,7 +24,7 @@ public:
     JoinedFile(const JoinedFile&) = delete;
     JoinedFile& operator=(const JoinedFile&) = delete;
 
-    const LockedFile& Output() const { return fresh ? fresh->File() : *direct; }
+    const CheckedFile& Output() const { return fresh ? fresh->File() : *direct; }
     // Closes the file and, when it replaces one, puts it in the old one's place. When the copy
     // over the old file fails, the whole joined file is kept, and the fault names it.
     void Finish();
@@ -31,10 +32,16 @@ public:
 private:
     void CopyOverTheOldFile();
 
-    std::optional<LockedFile> direct; // the file written under its own name
-    std::optional<NewFile> fresh;     // the new file, when it replaces an existing one
-    std::optional<LockedFile> old;    // the existing file, held until it is replaced
-    QByteArray finalPath;             // the old file's own path, links followed
-    bool aside = false;               // whether `fresh` is in another folder than the old file
+    std::optional<CheckedFile> direct; // the file written under its own name
+    std::optional<NewFile> fresh;      // the new file, when it replaces an existing one
+    std::optional<CheckedFile> old;    // the existing file, held until it is replaced
+    QByteArray finalPath;              // the old file's own path, links followed
+    bool aside = false;                // whether `fresh` is in another folder than the old file
     qint64 size = 0;
 };
+
+// For tests: replaces the call that tells how much room a folder's filesystem has (statvfs's
+// arguments and result), so that a filesystem that reports its sizes in its own way can be stood
+// in for. Null restores statvfs.
+using FolderRoomCall = int (*)(const char* path, struct statvfs* info);
+void SetFolderRoomCallForTesting(FolderRoomCall call);

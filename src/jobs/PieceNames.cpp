@@ -1,6 +1,7 @@
 #include "jobs/PieceNames.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
 #include <memory>
 #include <optional>
@@ -64,21 +65,29 @@ QByteArray PieceSet::ChecksumFileName() const {
     return FolderPart(prefix) + joinedName + ".md5";
 }
 
-std::vector<qint64> PieceSet::ExistingNumbers() const {
+std::vector<qint64> PieceSet::ExistingNumbers(int* listingError) const {
     const QByteArray folder = FolderPart(prefix);
     const QByteArray stem = FileNamePart(prefix);
     std::vector<qint64> numbers;
     const std::unique_ptr<DIR, int (*)(DIR*)> listing(
         ::opendir(folder.isEmpty() ? "." : folder.constData()), ::closedir);
-    if (!listing)
-        return numbers;
-    while (const dirent* entry = ::readdir(listing.get())) {
+    int error = listing ? 0 : errno;
+    while (listing) {
+        // readdir ends a listing and fails alike, but for errno.
+        errno = 0;
+        const dirent* entry = ::readdir(listing.get());
+        if (entry == nullptr) {
+            error = errno;
+            break;
+        }
         const QByteArrayView name(entry->d_name);
         if (!name.startsWith(stem))
             continue;
         if (const auto number = PlainNumber(name.sliced(stem.size())))
             numbers.push_back(*number);
     }
+    if (error != 0 && listingError != nullptr)
+        *listingError = error;
     std::sort(numbers.begin(), numbers.end());
     return numbers;
 }

@@ -25,8 +25,9 @@ public:
     QByteArray ChecksumFileName() const;
     // The numbers k, in rising order, for which the prefix's folder holds an entry named the
     // prefix's file name part followed by k written without leading zeros; one listing of the
-    // folder. Empty when the folder cannot be listed.
-    std::vector<qint64> ExistingNumbers() const;
+    // folder. Only those found before a failure when the folder cannot be listed to its end, and
+    // then the system's reason in `listingError`, when given.
+    std::vector<qint64> ExistingNumbers(int* listingError = nullptr) const;
 
 private:
     PieceSet(QByteArray prefix, QByteArray joinedName)

@@ -7,7 +7,7 @@ namespace {
 // Large enough that the digest, not the reading, sets the pace.
 constexpr qint64 DigestBufferSize = 1024 * 1024;
 
-void FailDigest(const LockedFile& file) {
+void FailDigest(const CheckedFile& file) {
     throw FileIoError(FileFault::Own(FileStep::Read, file.Path(), FaultReason::DigestFailed));
 }
 } // namespace
@@ -22,7 +22,7 @@ SpanDigest::~SpanDigest() {
     Stop();
 }
 
-void SpanDigest::DigestSpan(const LockedFile& file, qint64 position, qint64 length) {
+void SpanDigest::DigestSpan(const CheckedFile& file, qint64 position, qint64 length) {
     std::vector<char> buffer(size_t(std::min(DigestBufferSize, length)));
     for (qint64 done = 0; done < length && !cancel && !stopped;) {
         const qint64 got = file.ReadAt(
@@ -36,7 +36,7 @@ void SpanDigest::DigestSpan(const LockedFile& file, qint64 position, qint64 leng
     }
 }
 
-void SpanDigest::Start(const LockedFile& file, qint64 position, qint64 length) {
+void SpanDigest::Start(const CheckedFile& file, qint64 position, qint64 length) {
     Wait();
     pending = std::async(std::launch::async,
                          [this, &file, position, length] { DigestSpan(file, position, length); });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/LockedFile.h"
+#include "base/CheckedFile.h"
 #include "checksum/Md5Digest.h"
 
 #include <atomic>
@@ -19,7 +19,7 @@ public:
 
     // Starts on `length` bytes of `file` at `position`, once the span before is done. The file
     // stays open until Wait or Stop returns.
-    void Start(const LockedFile& file, qint64 position, qint64 length);
+    void Start(const CheckedFile& file, qint64 position, qint64 length);
     // Waits for the span started last; throws what its reading threw.
     void Wait();
     // Gives up the span started last, and waits until its file is no longer read.
@@ -28,7 +28,7 @@ public:
     Md5Digest::Bytes Final();
 
 private:
-    void DigestSpan(const LockedFile& file, qint64 position, qint64 length);
+    void DigestSpan(const CheckedFile& file, qint64 position, qint64 length);
 
     const std::atomic<bool>& cancel;
     std::atomic<bool> stopped{false};

@@ -1,6 +1,6 @@
 #include "jobs/SplitWorker.h"
 
-#include "base/LockedFile.h"
+#include "base/CheckedFile.h"
 #include "checksum/Md5List.h"
 #include "jobs/JobThread.h"
 #include "jobs/PieceNames.h"
@@ -19,12 +19,12 @@ constexpr int PieceCreateTries = 40;
 constexpr auto PieceCreatePause = std::chrono::milliseconds(50);
 
 // Nothing when the split was cancelled while waiting for the piece.
-std::optional<LockedFile> CreatePiece(const QByteArray& path, const JobControl& control,
+std::optional<CheckedFile> CreatePiece(const QByteArray& path, const JobControl& control,
                                       JobView& view) {
-    view.ShowFileWritten(path);
+    view.ShowCreatingFile(path);
     for (int attempt = 1;; ++attempt) {
         try {
-            return LockedFile::CreateForWriting(path);
+            return CheckedFile::CreateForWriting(path);
         } catch (const FileIoError& error) {
             if (error.Fault().reason != FaultReason::InUseElsewhere || attempt == PieceCreateTries)
                 throw;
@@ -75,8 +75,8 @@ LeftoverPieces PiecesLeftAfter(const PieceSet& set, qint64 last, bool lastCutSho
 void WriteChecksumList(const PieceSet& set, const QByteArray& name, const Md5Digest::Bytes& digest,
                        JobView& view) {
     const QByteArray line = Md5ListLine(digest, name);
-    view.ShowFileWritten(set.ChecksumFileName());
-    LockedFile list = LockedFile::CreateForWriting(set.ChecksumFileName());
+    view.ShowCreatingFile(set.ChecksumFileName());
+    CheckedFile list = CheckedFile::CreateForWriting(set.ChecksumFileName());
     list.WriteAt(line.constData(), line.size(), 0);
     list.Close();
 }
@@ -96,9 +96,9 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& vi
     const bool byCount = job.PieceCount > 0;
     if (!byCount && job.ChunkSize <= 0)
         return {JobOutcome::End::NoPieceSize};
-    std::optional<LockedFile> source;
+    std::optional<CheckedFile> source;
     try {
-        source.emplace(LockedFile::OpenForReading(job.SourceFile));
+        source.emplace(CheckedFile::OpenForReading(job.SourceFile));
     } catch (const FileIoError& error) {
         return {JobOutcome::End::SourceUnopened, error.Fault()};
     }

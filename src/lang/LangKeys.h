@@ -84,6 +84,11 @@ inline constexpr Text MSG_JOIN_CANCEL{"MSG_JOIN_CANCEL", "Joining was cancelled 
 inline constexpr Text MSG_JOIN_VERIFIED{"MSG_JOIN_VERIFIED", "The joined file matches %1."};
 inline constexpr Text MSG_JOIN_UNCHECKED{"MSG_JOIN_UNCHECKED",
                                          "The joined file could not be checked against %1: %2"};
+// Beneath MSG_JOIN_SUCCESS when the folder of the pieces could not be listed, so that a piece
+// missing before later ones could not be seen: %1 names the first piece, %2 says why.
+inline constexpr Text MSG_JOIN_GAPS_UNCHECKED{
+    "MSG_JOIN_GAPS_UNCHECKED",
+    "The set could not be checked for a gap, since the folder of %1 could not be listed: %2"};
 inline constexpr Text MSG_SELECT_FOLDER{"MSG_SELECT_FOLDER", "Select a folder..."};
 inline constexpr Text MSG_SELECT_FILE{"MSG_SELECT_FILE", "Select a file..."};
 inline constexpr Text MSG_ALL_FILES{"MSG_ALL_FILES", "All files"};
@@ -196,6 +201,7 @@ inline constexpr std::array All{
     MSG_JOIN_CANCEL,
     MSG_JOIN_VERIFIED,
     MSG_JOIN_UNCHECKED,
+    MSG_JOIN_GAPS_UNCHECKED,
     MSG_SELECT_FOLDER,
     MSG_SELECT_FILE,
     MSG_ALL_FILES,

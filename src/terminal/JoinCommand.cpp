@@ -3,8 +3,8 @@
 #include "jobs/JoinWorker.h"
 #include "jobs/PieceNames.h"
 #include "terminal/TerminalJob.h"
-#include "terminal/TerminalJobView.h"
 #include "terminal/TerminalOutput.h"
+#include "terminal/TerminalWording.h"
 
 #include <optional>
 

@@ -2,9 +2,10 @@
 
 #include "base/SystemReason.h"
 #include "checksum/ComputeFileMD5.h"
+#include "jobs/JobControl.h"
 #include "terminal/QuotedName.h"
-#include "terminal/TerminalJobView.h"
 #include "terminal/TerminalOutput.h"
+#include "terminal/TerminalWording.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -14,9 +15,6 @@
 namespace {
 
 const QByteArray StandardInput = "-";
-
-// The terminal's digests run to their end: nothing here stops them.
-const std::atomic<bool> NeverStopped{false};
 
 // Whether standard input was read, and is to be closed at the end.
 bool standardInputRead = false;
@@ -32,8 +30,8 @@ bool CloseStandardInput() {
 FileDigest DigestOf(const QByteArray& input) {
     standardInputRead = standardInputRead || input == StandardInput;
     return input == StandardInput
-               ? DigestStandardInput(NeverStopped)
-               : DigestWholeFile(input, Streams::Read, ReadLock::None, NeverStopped);
+               ? DigestStandardInput(NeverCancelled)
+               : DigestWholeFile(input, Streams::Read, ReadLock::None, NeverCancelled);
 }
 
 // "pellacorn: NAME: WORDS", the name quoted only where it needs it, as md5sum words it.
@@ -135,8 +133,7 @@ private:
             ComplainAbout(entry.name, ReasonInEnglish(result.fault).toLocal8Bit());
             ++counts.unread;
             verdict = "FAILED open or read";
-        } else if (DigestToHex(*result.digest)
-                       .compare(QString::fromLatin1(entry.hex), Qt::CaseInsensitive) != 0) {
+        } else if (DigestHex(*result.digest).compare(entry.hex, Qt::CaseInsensitive) != 0) {
             ++counts.mismatched;
             verdict = "FAILED";
         } else {
@@ -166,7 +163,7 @@ int PrintChecksums(QList<QByteArray> inputs, ChecksumForm form, LineEnd end) {
             status = 1;
             continue;
         }
-        WriteOut(ChecksumLine(DigestToHex(*result.digest).toLower().toLatin1(), input, form, end));
+        WriteOut(ChecksumLine(DigestHex(*result.digest), input, form, end));
     }
     return CloseStandardInput() ? status : 1;
 }

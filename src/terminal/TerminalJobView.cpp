@@ -1,35 +1,15 @@
 #include "terminal/TerminalJobView.h"
 
 #include "base/PathParts.h"
-#include "lang/LeftoverWords.h"
-#include "lang/ReasonWords.h"
+#include "lang/OutcomeNotes.h"
 #include "terminal/QuotedName.h"
 #include "terminal/TerminalOutput.h"
+#include "terminal/TerminalWording.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
-
-QString StepWords(FileStep step) {
-    switch (step) {
-    case FileStep::Open:
-        return QStringLiteral("open");
-    case FileStep::Create:
-        return QStringLiteral("create");
-    case FileStep::Read:
-        return QStringLiteral("read");
-    case FileStep::Write:
-        return QStringLiteral("write");
-    case FileStep::Close:
-        return QStringLiteral("close");
-    case FileStep::Replace:
-        return QStringLiteral("replace");
-    case FileStep::None:
-        break;
-    }
-    return {};
-}
 
 QString Bytes(qint64 bytes) {
     static const char* const units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
@@ -59,25 +39,6 @@ int Columns(std::FILE* stream) {
 }
 
 } // namespace
-
-const Wording& TerminalWording() {
-    static const Wording wording{BuiltInText, [](const QByteArray& path) {
-                                     return QString::fromLocal8Bit(QuotedName(path));
-                                 }};
-    return wording;
-}
-
-QString ReasonInEnglish(const FileFault& fault) {
-    return ReasonWords(fault, TerminalWording());
-}
-
-QString FaultWords(const FileFault& fault) {
-    const QString reason = ReasonInEnglish(fault);
-    if (fault.step == FileStep::None || fault.path.isEmpty())
-        return reason;
-    return QStringLiteral("cannot %1 %2: %3")
-        .arg(StepWords(fault.step), QString::fromLocal8Bit(QuotedName(fault.path)), reason);
-}
 
 TerminalJobView::TerminalJobView(std::FILE* errors, QByteArray subject, bool verbose, Clock clock)
     : errors(errors)
@@ -124,7 +85,7 @@ void TerminalJobView::EraseLine() {
     }
 }
 
-void TerminalJobView::ShowFileWritten(const QByteArray& path) {
+void TerminalJobView::ShowCreatingFile(const QByteArray& path) {
     if (!verbose)
         return;
     EraseLine();
@@ -175,26 +136,13 @@ void TerminalJobView::ShowOutcome(const JobOutcome& outcome) {
 }
 
 void TerminalJobView::ShowNotes(const JobOutcome& outcome) {
-    const LeftoverPieces& left = outcome.leftovers;
-    if (!left.cutShort.isEmpty())
-        Warn(CutShortWords(left.cutShort, TerminalWording()));
-    if (!left.first.isEmpty())
-        Warn(LeftoverWords(left.first, left.last, TerminalWording()));
-    if (!left.beyondGapFirst.isEmpty())
-        Warn(BeyondGapWords(left.beyondGapFirst, left.beyondGapLast, TerminalWording()));
-    if (!left.staleList.isEmpty())
-        Warn(StaleListWords(left.staleList, TerminalWording()));
-    if (!outcome.grownSource.isEmpty())
-        Warn(SourceGrewWords(outcome.grownSource, TerminalWording()));
+    for (const QString& note : OutcomeNotes(outcome, TerminalWording()))
+        Warn(note);
     const ChecksumCheck& check = outcome.checksum;
-    if (check.result == ChecksumCheck::Result::Unchecked)
-        Warn(QStringLiteral("cannot check %1 against %2: %3")
-                 .arg(QString::fromLocal8Bit(QuotedName(subject)),
-                      QString::fromLocal8Bit(QuotedName(check.list)), ReasonInEnglish(check.why)));
     // As md5sum -c says it, when asked for a line of each file.
     if (check.result == ChecksumCheck::Result::Matched && verbose) {
         WriteOut(QuotedName(FileNamePart(check.list).chopped(4)) + ": matches " +
                  QuotedName(check.list) + '\n');
-        std::fflush(stdout);
+        FlushOut();
     }
 }

@@ -1,23 +1,11 @@
 #pragma once
 
 #include "jobs/JobView.h"
-#include "lang/Wording.h"
 
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <optional>
-
-// The terminal's wording: the built-in English, and every file named as QuotedName quotes it, so
-// that nothing in a name can act on the terminal.
-const Wording& TerminalWording();
-
-// The terminal's words for why a file operation failed: the system's, or the program's own.
-QString ReasonInEnglish(const FileFault& fault);
-
-// The terminal's words for a failed step, as Linux tools put it:
-// "cannot write '/srv/x.bin.003': No space left on device".
-QString FaultWords(const FileFault& fault);
 
 // A worker's view in a terminal: a progress line on standard error while the job runs, when
 // standard error is a terminal, redrawn at most ten times a second; the outcome on standard error
@@ -34,7 +22,7 @@ public:
 
     void ShowProgress(const JobProgress& progress) override;
     void ShowBytes(const JobProgress& progress) override;
-    void ShowFileWritten(const QByteArray& path) override;
+    void ShowCreatingFile(const QByteArray& path) override;
     void ShowOutcome(const JobOutcome& outcome) override;
 
     // 0 once the job is done, 1 when it failed, 130 when it was interrupted.
@@ -43,7 +31,7 @@ public:
 private:
     void EraseLine();
     void Warn(const QString& words);
-    // The warnings of what a split left behind, and what a join made of the checksum list.
+    // The job's notes as warnings, and with `verbose` a joined file's match with its list.
     void ShowNotes(const JobOutcome& outcome);
 
     std::FILE* errors;

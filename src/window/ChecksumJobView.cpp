@@ -1,5 +1,8 @@
 #include "window/ChecksumJobView.h"
 
+#include "checksum/ComputeFileMD5.h"
+#include "jobs/JobThread.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
@@ -14,5 +17,12 @@ void ChecksumJobView::ShowOutcome(const JobOutcome& outcome) {
         view->shown = digest;
         if (view->wait)
             view->wait->quit();
+    });
+}
+
+void ChecksumWorker(const QByteArray& file, JobControl& control, ChecksumJobView& view) {
+    RunJob(control, view, [&] {
+        view.SetDigest(ComputeFileMD5(file, control.cancel));
+        return JobOutcome();
     });
 }

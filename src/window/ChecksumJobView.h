@@ -1,7 +1,9 @@
 #pragma once
 
+#include "jobs/JobControl.h"
 #include "jobs/JobView.h"
 
+#include <QByteArray>
 #include <QPointer>
 #include <QString>
 #include <memory>
@@ -28,3 +30,7 @@ private:
     QString found;
     QString shown;
 };
+
+// The checksum job's body, on its worker thread: hands `view` the digest of `file`, or the empty
+// text when there is none or `control` cancels it.
+void ChecksumWorker(const QByteArray& file, JobControl& control, ChecksumJobView& view);

@@ -1,8 +1,6 @@
 #include "window/TfrmMain.h"
 
 #include "base/AppInfo.h"
-#include "checksum/ComputeFileMD5.h"
-#include "jobs/ChunkSize.h"
 #include "jobs/JobThread.h"
 #include "jobs/JoinWorker.h"
 #include "jobs/PieceNames.h"
@@ -11,6 +9,7 @@
 #include "lang/LanguageList.h"
 #include "settings/uSaveReg.h"
 #include "window/ChecksumJobView.h"
+#include "window/ChunkSize.h"
 #include "window/ExistingPath.h"
 #include "window/FieldText.h"
 #include "window/Links.h"
@@ -407,10 +406,7 @@ QString TfrmMain::RunChecksumWorker(const QByteArray& file) {
     const auto view = std::make_shared<ChecksumJobView>(wait);
     ChecksumJob.cancel = AppClosing.load();
     const bool started = StartJob(ChecksumJob, *view, [view, path = file, &control = ChecksumJob] {
-        RunJob(control, *view, [&] {
-            view->SetDigest(ComputeFileMD5(path, control.cancel));
-            return JobOutcome();
-        });
+        ChecksumWorker(path, control, *view);
     });
     if (started && !AppClosing)
         wait.exec();

@@ -2,7 +2,7 @@
 
 #include "base/PathParts.h"
 #include "lang/LangText.h"
-#include "lang/LeftoverWords.h"
+#include "lang/OutcomeNotes.h"
 #include "lang/ReasonWords.h"
 #include "window/MessageBox.h"
 
@@ -42,28 +42,13 @@ QString WithFault(const LangKey::Text& text, const FileFault& fault) {
     return GetLangText(text) + QLatin1Char('\n') + line;
 }
 
-// The lines beneath a job's message: the pieces that a split left behind it, a source that grew
-// meanwhile, and what a join made of the set's checksum list.
+// The lines beneath a job's message: the job's notes and, for a joined file that matches its
+// set's checksum list, a line that says so; the terminal tells that on request alone.
 QString Notes(const JobOutcome& outcome) {
-    const LeftoverPieces& left = outcome.leftovers;
-    QStringList lines;
-    if (!left.cutShort.isEmpty())
-        lines << CutShortWords(left.cutShort, WindowWording());
-    if (!left.first.isEmpty())
-        lines << LeftoverWords(left.first, left.last, WindowWording());
-    if (!left.beyondGapFirst.isEmpty())
-        lines << BeyondGapWords(left.beyondGapFirst, left.beyondGapLast, WindowWording());
-    if (!left.staleList.isEmpty())
-        lines << StaleListWords(left.staleList, WindowWording());
-    if (!outcome.grownSource.isEmpty())
-        lines << SourceGrewWords(outcome.grownSource, WindowWording());
+    QStringList lines = OutcomeNotes(outcome, WindowWording());
     const ChecksumCheck& check = outcome.checksum;
-    const QString list = WindowWording().shown(check.list);
     if (check.result == ChecksumCheck::Result::Matched)
-        lines << GetLangText(LangKey::MSG_JOIN_VERIFIED).arg(list);
-    if (check.result == ChecksumCheck::Result::Unchecked)
-        lines << GetLangText(LangKey::MSG_JOIN_UNCHECKED)
-                     .arg(list, ReasonWords(check.why, WindowWording()));
+        lines << GetLangText(LangKey::MSG_JOIN_VERIFIED).arg(WindowWording().shown(check.list));
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -13,10 +13,13 @@ class TestAppInfo : public QObject {
     }
 
 private slots:
+    // The version that the window and `--version` show is major.minor of the project's version,
+    // and the About tab's four-part version is the whole of it and a fourth part of 0.
     void versionIsTheBuildsOwn() {
-        QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+$")).match(AppVersion).hasMatch());
-        QVERIFY(AppFileVersion.startsWith(AppVersion + QLatin1Char('.')));
-        QCOMPARE(AppFileVersion.count(QLatin1Char('.')), 3);
+        const QStringList parts = QStringLiteral(PELLACORN_PROJECT_VERSION).split(QLatin1Char('.'));
+        QCOMPARE(parts.size(), 3);
+        QCOMPARE(AppVersion, parts[0] + QLatin1Char('.') + parts[1]);
+        QCOMPARE(AppFileVersion, QStringLiteral(PELLACORN_PROJECT_VERSION ".0"));
     }
 
     void packagingFilesNameTheVersion_data() {

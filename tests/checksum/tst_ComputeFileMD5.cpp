@@ -1,6 +1,7 @@
 #include "checksum/ComputeFileMD5.h"
 #include "checksum/Md5Digest.h"
 #include "lang/ReasonWords.h"
+#include "support/OrdinaryUser.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -10,10 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -42,31 +41,21 @@ QString Md5sumOf(const QString& path) {
     return QString::fromLatin1(md5sum.readAllStandardOutput().left(32)).toUpper();
 }
 
+// A digest as the window shows it.
+QString Shown(const Md5Digest::Bytes& digest) {
+    return QString::fromLatin1(DigestHex(digest).toUpper());
+}
+
 QString Md5Of(const QByteArray& bytes) {
     Md5Digest digest;
     if (!digest.Init() || !digest.Update(bytes.constData(), size_t(bytes.size())))
         return {};
     const std::optional<Md5Digest::Bytes> result = digest.Final();
-    return result ? DigestToHex(*result) : QString();
+    return result ? Shown(*result) : QString();
 }
 
 // The stop flag that the tests hand to the checksum, as the window hands it its own.
 std::atomic<bool> stop{false};
-
-// Capabilities belong to a thread, so a thread without the two that bypass permission bits
-// opens files as an ordinary user would, even when the tests run as root.
-FileDigest ComputeWithoutAccessOverride(const QString& path, bool* dropped) {
-    FileDigest result;
-    std::thread([&] {
-        __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-        *dropped = syscall(SYS_capget, &header, data) == 0;
-        data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        *dropped = *dropped && syscall(SYS_capset, &header, data) == 0;
-        result = DigestWholeFile(QFile::encodeName(path), Streams::Refused, ReadLock::Shared, stop);
-    }).join();
-    return result;
-}
 
 // State for the view hooks below, which are plain functions.
 thread_local QString hookedFile;
@@ -184,9 +173,11 @@ void TestComputeFileMD5::noDigest() {
     case Obstacle::Unreadable: {
         TestFiles::Write(path, content);
         QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
-        bool dropped = false;
-        const FileDigest whole = ComputeWithoutAccessOverride(path, &dropped);
-        QVERIFY(dropped);
+        FileDigest whole;
+        QVERIFY(RunAsOrdinaryUser([&] {
+            whole =
+                DigestWholeFile(QFile::encodeName(path), Streams::Refused, ReadLock::Shared, stop);
+        }));
         QVERIFY(!whole.digest);
         QCOMPARE(WhyNot(whole), reason);
         break;
@@ -224,7 +215,7 @@ void TestComputeFileMD5::kernelFilesMatchMd5sum() {
     QCOMPARE(ComputeFileMD5(file, stop), expected);
     const FileDigest terminal = DigestWholeFile(file, Streams::Read, ReadLock::None, stop);
     QVERIFY(terminal.digest);
-    QCOMPARE(DigestToHex(*terminal.digest), expected);
+    QCOMPARE(Shown(*terminal.digest), expected);
 }
 
 enum class Holder { SplitReading, JobWriting, FlockExclusive };
@@ -247,12 +238,12 @@ void TestComputeFileMD5::heldFiles() {
     const QByteArray content = TestFiles::Pattern(3 * MiB + 5, 4);
     TestFiles::Write(path, content);
     const QByteArray file = QFile::encodeName(path);
-    std::optional<LockedFile> job;
+    std::optional<CheckedFile> job;
     int otherProgram = -1;
     if (holder == Holder::SplitReading)
-        job = LockedFile::OpenForReading(file);
+        job = CheckedFile::OpenForReading(file);
     if (holder == Holder::JobWriting)
-        job = LockedFile::OpenExistingForWriting(file);
+        job = CheckedFile::OpenExistingForWriting(file);
     if (holder == Holder::FlockExclusive) {
         otherProgram = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
         QCOMPARE(::flock(otherProgram, LOCK_EX), 0);
@@ -267,13 +258,13 @@ void TestComputeFileMD5::heldFiles() {
 
     if (windowRefusal.isEmpty()) {
         QVERIFY(window.digest);
-        QCOMPARE(DigestToHex(*window.digest), Md5Of(content));
+        QCOMPARE(Shown(*window.digest), Md5Of(content));
     } else {
         QVERIFY(!window.digest);
         QCOMPARE(WhyNot(window), windowRefusal);
     }
     QVERIFY(terminal.digest);
-    QCOMPARE(DigestToHex(*terminal.digest), Md5Of(content));
+    QCOMPARE(Shown(*terminal.digest), Md5Of(content));
 }
 
 enum class Interruption { TruncatedToNothing, TruncatedInsideView, Stopped };

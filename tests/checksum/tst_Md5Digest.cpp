@@ -14,27 +14,27 @@ private slots:
 
 void TestMd5Digest::rfc1321Suite_data() {
     QTest::addColumn<QByteArray>("message");
-    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QByteArray>("expected");
 
-    // RFC 1321, appendix A.5, upper-cased.
-    QTest::newRow("empty") << QByteArray("") << "D41D8CD98F00B204E9800998ECF8427E";
-    QTest::newRow("a") << QByteArray("a") << "0CC175B9C0F1B6A831C399E269772661";
-    QTest::newRow("abc") << QByteArray("abc") << "900150983CD24FB0D6963F7D28E17F72";
+    // RFC 1321, appendix A.5.
+    QTest::newRow("empty") << QByteArray("") << QByteArray("d41d8cd98f00b204e9800998ecf8427e");
+    QTest::newRow("a") << QByteArray("a") << QByteArray("0cc175b9c0f1b6a831c399e269772661");
+    QTest::newRow("abc") << QByteArray("abc") << QByteArray("900150983cd24fb0d6963f7d28e17f72");
     QTest::newRow("message digest")
-        << QByteArray("message digest") << "F96B697D7CB7938D525A2F31AAF161D0";
+        << QByteArray("message digest") << QByteArray("f96b697d7cb7938d525a2f31aaf161d0");
     QTest::newRow("alphabet") << QByteArray("abcdefghijklmnopqrstuvwxyz")
-                              << "C3FCD3D76192E4007DFB496CCA67E13B";
+                              << QByteArray("c3fcd3d76192e4007dfb496cca67e13b");
     QTest::newRow("alphanumerics")
         << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789")
-        << "D174AB98D277D9F5A5611C2C9F419D9F";
+        << QByteArray("d174ab98d277d9f5a5611c2c9f419d9f");
     QTest::newRow("digits") << QByteArray("1234567890123456789012345678901234567890"
                                           "1234567890123456789012345678901234567890")
-                            << "57EDF4A22BE3C955AC49DA2E2107B67A";
+                            << QByteArray("57edf4a22be3c955ac49da2e2107b67a");
 }
 
 void TestMd5Digest::rfc1321Suite() {
     QFETCH(QByteArray, message);
-    QFETCH(QString, expected);
+    QFETCH(QByteArray, expected);
 
     // One object for every split, so each Final must also leave it ready for the next Init.
     Md5Digest digest;
@@ -45,7 +45,7 @@ void TestMd5Digest::rfc1321Suite() {
             QVERIFY(digest.Update(message.constData() + at, std::min(chunk, message.size() - at)));
         const std::optional<Md5Digest::Bytes> bytes = digest.Final();
         QVERIFY(bytes);
-        QCOMPARE(DigestToHex(*bytes), expected);
+        QCOMPARE(DigestHex(*bytes), expected);
     }
 }
 
@@ -61,7 +61,7 @@ void TestMd5Digest::updateNeedsInit() {
     QVERIFY(digest.Update("abc", 3));
     const std::optional<Md5Digest::Bytes> bytes = digest.Final();
     QVERIFY(bytes);
-    QCOMPARE(DigestToHex(*bytes), QString("900150983CD24FB0D6963F7D28E17F72"));
+    QCOMPARE(DigestHex(*bytes), QByteArray("900150983cd24fb0d6963f7d28e17f72"));
     QVERIFY(!digest.Update("abc", 3));
     QVERIFY(!digest.Final());
 }

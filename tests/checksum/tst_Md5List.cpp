@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(entry.has_value(), !name.isEmpty());
         if (entry) {
             QCOMPARE(entry->name, name);
-            QCOMPARE(LowerHex(entry->digest),
+            QCOMPARE(DigestHex(entry->digest),
                      contents.mid(contents.startsWith('\\') ? 1 : 0, 32).toLower());
         }
     }

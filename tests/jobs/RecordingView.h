@@ -11,7 +11,8 @@
 
 // Records a worker's reports in order, as "progress 40", "done", "done, left /a to /b",
 // "done, /source grew", "cancelled, cut short /c", "done, stale list /x.md5",
-// "failed write /path: reason", "done, matches /x.md5" and the like. An optional hook runs on each
+// "failed write /path: reason", "done, matches /x.md5",
+// "done, gaps unchecked failed read /x.001: reason" and the like. An optional hook runs on each
 // in the worker's thread.
 class RecordingView : public JobView {
 public:
@@ -26,7 +27,7 @@ public:
         QMutexLocker lock(&mutex);
         bytesDone << progress.done;
     }
-    void ShowFileWritten(const QByteArray& path) override {
+    void ShowCreatingFile(const QByteArray& path) override {
         QMutexLocker lock(&mutex);
         filesWritten << QFile::decodeName(path);
     }
@@ -54,6 +55,9 @@ public:
             leftovers += ", stale list " + left.staleList;
         if (!outcome.grownSource.isEmpty())
             leftovers += ", " + outcome.grownSource + " grew";
+        if (outcome.gapsUnchecked)
+            leftovers +=
+                ", gaps unchecked " + Describe({JobOutcome::End::Failed, *outcome.gapsUnchecked});
         const ChecksumCheck& check = outcome.checksum;
         if (check.result == ChecksumCheck::Result::Matched)
             leftovers += ", matches " + check.list;

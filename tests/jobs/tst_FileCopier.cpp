@@ -1,4 +1,4 @@
-#include "base/LockedFile.h"
+#include "base/CheckedFile.h"
 #include "jobs/FileCopier.h"
 #include "support/TestFiles.h"
 
@@ -24,15 +24,24 @@ ssize_t RefusedKernelCopy(int, off_t*, int, off_t*, size_t, unsigned) {
     return -1;
 }
 
+// A kernel copy that fails with an I/O error, which does not tell which of the two files failed.
+ssize_t FailedKernelCopy(int, off_t*, int, off_t*, size_t, unsigned) {
+    ++kernelCalls;
+    errno = EIO;
+    return -1;
+}
+
 // The ways a job can copy: the window's blocks, the kernel's copy, and the read/write copy that
-// stands in where the kernel refuses.
-enum class Way { Blocks, Kernel, KernelRefused };
+// stands in where the kernel refuses or fails.
+enum class Way { Blocks, Kernel, KernelRefused, KernelFailed };
 
 void AddWayColumn() {
     QTest::addColumn<Way>("way");
 }
-const std::pair<const char*, Way> Ways[] = {
-    {"blocks", Way::Blocks}, {"kernel", Way::Kernel}, {"kernel refused", Way::KernelRefused}};
+const std::pair<const char*, Way> Ways[] = {{"blocks", Way::Blocks},
+                                            {"kernel", Way::Kernel},
+                                            {"kernel refused", Way::KernelRefused},
+                                            {"kernel failed with EIO", Way::KernelFailed}};
 
 // The bytes one step of each way moves at most.
 qint64 StepOf(Way way) {
@@ -42,6 +51,7 @@ qint64 StepOf(Way way) {
     case Way::Kernel:
         return KernelCopyStep;
     case Way::KernelRefused:
+    case Way::KernelFailed:
         return FallbackBufferSize;
     }
     return 0;
@@ -68,7 +78,9 @@ class TestFileCopier : public QObject {
     FileCopier CopierForRow() {
         QFETCH(Way, way);
         kernelCalls = 0;
-        SetCopyCallForTesting(way == Way::KernelRefused ? RefusedKernelCopy : CountedKernelCopy);
+        SetCopyCallForTesting(way == Way::KernelRefused  ? RefusedKernelCopy
+                              : way == Way::KernelFailed ? FailedKernelCopy
+                                                         : CountedKernelCopy);
         cancel = false;
         return FileCopier(way == Way::Blocks ? CopyMethod::Blocks : CopyMethod::Kernel, cancel);
     }
@@ -126,8 +138,8 @@ private slots:
         QList<qint64> reports;
         SetProgressIntervalForTesting(0);
 
-        const LockedFile in = LockedFile::OpenForReading(QFile::encodeName(source));
-        const LockedFile out = LockedFile::CreateForWriting(QFile::encodeName(target));
+        const CheckedFile in = CheckedFile::OpenForReading(QFile::encodeName(source));
+        const CheckedFile out = CheckedFile::CreateForWriting(QFile::encodeName(target));
         const qint64 copied = copier.Copy({in, from, out, to, length}, FaultReason::SourceShrank,
                                           [&](qint64 done) { reports << done; });
 
@@ -143,10 +155,10 @@ private slots:
             QVERIFY(done > previous && done - previous <= StepOf(way));
             previous = done;
         }
-        // The kernel is asked once per step, or once only where it refuses.
-        const int expectedCalls = way == Way::Blocks          ? 0
-                                  : way == Way::KernelRefused ? 1
-                                                              : int(reports.size());
+        // The kernel is asked once per step, or once only where it refuses or fails.
+        const int expectedCalls = way == Way::Blocks   ? 0
+                                  : way == Way::Kernel ? int(reports.size())
+                                                       : 1;
         QCOMPARE(kernelCalls.load(), expectedCalls);
     }
 
@@ -166,8 +178,8 @@ private slots:
         FileCopier copier = CopierForRow();
         SetProgressIntervalForTesting(0);
 
-        const LockedFile in = LockedFile::OpenForReading(QFile::encodeName(source));
-        const LockedFile out = LockedFile::CreateForWriting(QFile::encodeName(target));
+        const CheckedFile in = CheckedFile::OpenForReading(QFile::encodeName(source));
+        const CheckedFile out = CheckedFile::CreateForWriting(QFile::encodeName(target));
         const qint64 copied = copier.Copy({in, 0, out, 0, length}, FaultReason::SourceShrank,
                                           [&](qint64) { cancel = true; });
 
@@ -197,6 +209,9 @@ private slots:
              FaultReason::SystemError, ENOSPC},
             {"target is /dev/full", "devfull", true, FileStep::Write, FaultReason::SystemError,
              ENOSPC},
+            // Memory that is not there reads as an I/O error.
+            {"source failing with EIO", "unreadable", false, FileStep::Read,
+             FaultReason::SystemError, EIO},
         };
         for (const auto& [wayName, way] : Ways)
             for (const auto& f : faults)
@@ -219,16 +234,18 @@ private slots:
         }
         // On the full filesystem itself, so that the kernel copies there rather than refusing a
         // copy between two filesystems.
-        const QString source =
-            fault == "tmpfs" ? small + "/source.bin" : dir.filePath("source.bin");
+        const QString source = fault == "tmpfs"        ? small + "/source.bin"
+                               : fault == "unreadable" ? "/proc/self/mem"
+                                                       : dir.filePath("source.bin");
         const qint64 length = fault == "tmpfs" ? 700 * 1024 : 2 * 1024 * 1024;
         const QByteArray bytes = TestFiles::Pattern(fault == "short" ? length - 1000 : length, 4);
-        TestFiles::Write(source, bytes);
+        if (fault != "unreadable")
+            TestFiles::Write(source, bytes);
         const QString target = fault == "devfull" ? "/dev/full" : small + "/target.bin";
         FileCopier copier = CopierForRow();
 
-        const LockedFile in = LockedFile::OpenForReading(QFile::encodeName(source));
-        const LockedFile written = LockedFile::CreateForWriting(QFile::encodeName(target));
+        const CheckedFile in = CheckedFile::OpenForReading(QFile::encodeName(source));
+        const CheckedFile written = CheckedFile::CreateForWriting(QFile::encodeName(target));
         std::optional<FileFault> raised;
         try {
             copier.Copy({in, 0, written, 0, length}, FaultReason::SourceShrank, [](qint64) {});

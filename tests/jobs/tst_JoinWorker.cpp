@@ -1,9 +1,11 @@
-#include "base/LockedFile.h"
+#include "base/CheckedFile.h"
 #include "jobs/FileCopier.h"
 #include "jobs/JoinWorker.h"
+#include "jobs/JoinedFile.h"
 #include "jobs/PieceNames.h"
 #include "jobs/RecordingView.h"
 #include "jobs/SplitWorker.h"
+#include "support/OrdinaryUser.h"
 #include "support/TestFiles.h"
 
 #include <QScopeGuard>
@@ -40,6 +42,13 @@ bool SetImmutable(const QString& folder, bool on) {
 }
 const QString Started = "progress 0";
 
+// A filesystem that counts its free blocks without giving their size, as some FUSE ones do.
+int RoomWithoutFragmentSize(const char* path, struct statvfs* info) {
+    const int result = ::statvfs(path, info);
+    info->f_frsize = 0;
+    return result;
+}
+
 void Join(RecordingView& view, const QString& piecePath, const QString& destFolder,
           CopyMethod method = CopyMethod::Blocks, bool anySizes = false) {
     joinJob.cancel = false;
@@ -71,10 +80,10 @@ struct Surroundings {
         , chosen(first)
         , folder(dest) {}
 
-    QString pieces, dest;             // the test's two folders
-    QString chosen;                   // the piece the join starts from
-    QString folder;                   // where it writes
-    std::optional<LockedFile> holder; // a lock that another program holds
+    QString pieces, dest;              // the test's two folders
+    QString chosen;                    // the piece the join starts from
+    QString folder;                    // where it writes
+    std::optional<CheckedFile> holder; // a lock that another program holds
 
     // A path written as in the tables, with <pieces> or <dest> for the folders.
     QString Path(QString path) const {
@@ -189,7 +198,7 @@ private slots:
         // Held as a job holds a file that it writes.
         const auto hold = [](const QString& path) {
             return SetUp([path](Surroundings& s) {
-                s.holder = LockedFile::OpenExistingForWriting(QFile::encodeName(s.Path(path)));
+                s.holder = CheckedFile::OpenExistingForWriting(QFile::encodeName(s.Path(path)));
             });
         };
         const auto deviceAt = [](const QString& path, const QString& device) {
@@ -402,6 +411,9 @@ private slots:
         QTest::newRow("temporary folder refusing too") << "aside refuses"
                                                        << "done"
                                                        << "x";
+        QTest::newRow("temporary folder with no fragment size") << "no fragment size"
+                                                                << "done"
+                                                                << "x";
         QTest::newRow("cancel") << "cancel"
                                 << "cancelled"
                                 << "";
@@ -432,7 +444,10 @@ private slots:
             SetImmutable(aside, false);
             qputenv("TMPDIR", temporary);
             SetCopyCallForTesting(nullptr);
+            SetFolderRoomCallForTesting(nullptr);
         });
+        if (event == "no fragment size")
+            SetFolderRoomCallForTesting(RoomWithoutFragmentSize);
         if (event == "aside refuses")
             QVERIFY(SetImmutable(aside, true));
         if (event == "copy fails")
@@ -512,6 +527,23 @@ private slots:
         const ssize_t got =
             ::getxattr(target.constData(), "user.pellacorn.note", value, sizeof value);
         QCOMPARE(QByteArray(value, int(std::max<ssize_t>(got, 0))), note);
+    }
+
+    // A folder that lets its pieces be opened but not listed hides a piece beyond a gap: the join
+    // takes the pieces that it finds and says that it could not look for a gap.
+    void folderThatCannotBeListedHidesNoGap() {
+        const QList<QByteArray> set = WriteSet("x", {5000, 2000, NoPiece, 5000});
+        QVERIFY(QFile::setPermissions(pieces, QFile::WriteOwner | QFile::ExeOwner));
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(pieces, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+
+        RecordingView view;
+        QVERIFY(RunAsOrdinaryUser([&] { Join(view, Piece("x", 1), dest); }));
+
+        QCOMPARE(view.Outcomes(), QStringList{"done, gaps unchecked failed read " + Piece("x", 1) +
+                                              ": Permission denied"});
+        QCOMPARE(TestFiles::Read(dest + "x"), Concat(set, 2));
     }
 
     // Filesystems that refuse the lock call itself (NFS's emulation of it on a file opened for

@@ -113,14 +113,6 @@ private slots:
         QCOMPARE(JoinedFileName("/back/", piece), joined);
     }
 
-    void prefixRebuildsEveryPieceName() {
-        const QByteArray prefix = PiecePrefix(PieceFileName("/o/", "/d/f.bin", 1));
-        for (qint64 k : {1, 9, 10, 123, 1000})
-            QCOMPARE(prefix + QByteArray::number(k), PieceFileName("/o/", "/d/f.bin", k));
-        QCOMPARE(JoinedFileName("/o/", PieceFileName("/o/", "/d/f.bin", 1)),
-                 QByteArray("/o/f.bin"));
-    }
-
     // The set that a split writes is the set that any of its pieces leads back to, down to the
     // checksum list beside them.
     void splitAndJoinSeeOneSet_data() {
@@ -133,7 +125,8 @@ private slots:
     void splitAndJoinSeeOneSet() {
         QFETCH(QByteArray, source);
         const PieceSet written = PieceSet::FromSource("/o/", source);
-        for (qint64 k : {1, 7, 10, 42}) {
+        // One digit, the tenth piece on, and a number that holds zeros of its own.
+        for (qint64 k : {1, 7, 10, 42, 1000}) {
             const PieceSet found = PieceSet::FromPiece(written.PieceName(k));
             QCOMPARE(found.Prefix(), written.Prefix());
             QCOMPARE(found.JoinedFileName("/back/"), "/back/" + FileNamePart(source));

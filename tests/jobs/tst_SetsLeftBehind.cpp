@@ -1,4 +1,4 @@
-#include "base/LockedFile.h"
+#include "base/CheckedFile.h"
 #include "jobs/JoinWorker.h"
 #include "jobs/PieceNames.h"
 #include "jobs/Progress.h"
@@ -26,8 +26,8 @@ public:
     QByteArray cancelAtPiece;
     qint64 cancelAtBytes = -1;
 
-    void ShowFileWritten(const QByteArray& path) override {
-        RecordingView::ShowFileWritten(path);
+    void ShowCreatingFile(const QByteArray& path) override {
+        RecordingView::ShowCreatingFile(path);
         if (path == cancelAtPiece)
             splitJob.cancel = true;
     }

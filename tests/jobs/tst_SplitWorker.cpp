@@ -1,4 +1,4 @@
-#include "base/LockedFile.h"
+#include "base/CheckedFile.h"
 #include "jobs/FileCopier.h"
 #include "jobs/PieceNames.h"
 #include "jobs/RecordingView.h"
@@ -191,9 +191,9 @@ private slots:
         QFile::remove(source);
         if (size >= 0)
             TestFiles::Write(source, TestFiles::Pattern(size));
-        std::optional<LockedFile> holder;
+        std::optional<CheckedFile> holder;
         if (lockSource)
-            holder = LockedFile::OpenExistingForWriting(QFile::encodeName(source));
+            holder = CheckedFile::OpenExistingForWriting(QFile::encodeName(source));
 
         RecordingView view;
         Split(view, chunk);

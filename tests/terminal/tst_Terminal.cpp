@@ -3,7 +3,6 @@
 #include "support/TestFiles.h"
 
 #include <QProcess>
-#include <QStorageInfo>
 #include <QtTest>
 #include <csignal>
 #include <sys/stat.h>
@@ -86,29 +85,6 @@ private slots:
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[0].left(32), lines[1].left(32));
         QCOMPARE(lines[1].mid(32), QByteArray("  out/data.bin"));
-    }
-
-    void splitAndJoinAcrossFourGiB() {
-        const qint64 fourGiB = 1LL << 32;
-        const qint64 size = fourGiB + 5000;
-        if (QStorageInfo(work).bytesAvailable() < 2 * size + (1LL << 30))
-            QSKIP("not enough free disk space for pieces and a joined file above 4 GiB");
-        const QByteArray marker = "MARKER-0123456789";
-        const QList<qint64> offsets{0, fourGiB / 2 - 8, fourGiB - 4, size - marker.size()};
-        TestFiles::WriteSparse(At("big.img"), size, offsets, marker);
-
-        QCOMPARE(Pellacorn({"split", "big.img", "-s", "2048M"}).status, 0);
-        QCOMPARE(QFileInfo(At("big.img.003")).size(), 5000);
-        QVERIFY(QFile::remove(At("big.img"))); // the pieces alone must bring it back
-        QCOMPARE(Pellacorn({"join", At("big.img.001"), "-d", At("out")}).status, 0);
-
-        QFile joined(At("out/big.img"));
-        QCOMPARE(joined.size(), size);
-        QVERIFY(joined.open(QIODevice::ReadOnly));
-        for (qint64 offset : offsets) {
-            QVERIFY(joined.seek(offset));
-            QCOMPARE(joined.read(marker.size()), marker);
-        }
     }
 
     void md5LinesAreWhatMd5sumChecks() {
@@ -340,8 +316,10 @@ private slots:
                        "': give a whole number of bytes, with K, M or G for powers of 1024 or "
                        "KB, MB or GB for powers of 1000, such as 700M\n" +
                        help;
-        // Accepted sizes, each too large for a file of ten bytes.
-        for (const char* size : {"10", "1G", "8G", "1gb", "1MiB", "9223372036854775807"})
+        // Accepted sizes, each too large for a file of ten bytes; 4294967297 is 1 where a size
+        // is cut to 32 bits.
+        for (const char* size :
+             {"10", "1G", "8G", "1gb", "1MiB", "4294967297", "9223372036854775807"})
             QTest::addRow("size %s", size)
                 << QStringList{"split", "ten.bin", "-s", size} << 1
                 << QByteArray("pellacorn: cannot split 'ten.bin': it is not larger than one "
@@ -731,6 +709,53 @@ private slots:
         QCOMPARE(join.status, 0);
         QCOMPARE(join.out, QByteArray("creating file \"out/it's.bin\"\n"));
         QCOMPARE(TestFiles::Read(At("out/it's.bin")), TestFiles::Read(At("it's.bin")));
+    }
+
+    // Short options group as getopt groups them: flags together, and an option that takes a
+    // value takes the rest of its word, or the next word, whatever letters follow it.
+    void groupedShortOptions_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("err");
+        QTest::newRow("-mv") << QStringList{"-mv", "-s", "2K"} << 0 << QByteArray();
+        QTest::newRow("-vm") << QStringList{"-vm", "-s", "2K"} << 0 << QByteArray();
+        QTest::newRow("-mvs2K") << QStringList{"-mvs2K"} << 0 << QByteArray();
+        QTest::newRow("-mvs 2K") << QStringList{"-mvs", "2K"} << 0 << QByteArray();
+        QTest::newRow("-sm: m is the size")
+            << QStringList{"-sm"} << 2
+            << QByteArray("pellacorn: invalid size 'm': give a whole number of bytes, with K, M "
+                          "or G for powers of 1024 or KB, MB or GB for powers of 1000, such as "
+                          "700M\nTry 'pellacorn --help' for more information.\n");
+        QTest::newRow("-mx: no option x")
+            << QStringList{"-mx", "-s", "2K"} << 2
+            << QByteArray("pellacorn: unknown option '-x' for split\n"
+                          "Try 'pellacorn --help' for more information.\n");
+    }
+    void groupedShortOptions() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QByteArray, err);
+        const QByteArray bytes = TestFiles::Pattern(5000, 9);
+        TestFiles::Write(At("data.bin"), bytes);
+
+        const Result split = Pellacorn(QStringList{"split", "data.bin"} + arguments);
+
+        QCOMPARE(split.status, status);
+        QCOMPARE(split.err, err);
+        const QStringList written = QDir(work).entryList({"data.bin.*"}, QDir::Files, QDir::Name);
+        if (status != 0) {
+            QCOMPARE(split.out, QByteArray());
+            QCOMPARE(written, QStringList());
+            return;
+        }
+        QCOMPARE(split.out, QByteArray("creating file 'data.bin.001'\n"
+                                       "creating file 'data.bin.002'\n"
+                                       "creating file 'data.bin.003'\n"
+                                       "creating file 'data.bin.md5'\n"));
+        QCOMPARE(written,
+                 (QStringList{"data.bin.001", "data.bin.002", "data.bin.003", "data.bin.md5"}));
+        QCOMPARE(TestFiles::Read(At("data.bin.002")), bytes.mid(2048, 2048));
+        QCOMPARE(TestFiles::Read(At("data.bin.md5")), Run("md5sum", {"data.bin"}).out);
     }
 
     void noCommandOpensTheWindow() {

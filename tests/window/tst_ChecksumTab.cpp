@@ -84,14 +84,29 @@ private slots:
         QVERIFY(!frm->Timer1->isActive());
     }
 
+    // While a run lasts, the window's own timer puts one dot more in the field at each tick, and
+    // none after four.
     void busyDotsCycleEveryFiveTicks() {
+        // 256 GiB of holes take minutes to hash: the run lasts until the window closes.
+        const QString huge = dir.filePath("huge.bin");
+        TestFiles::WriteSparse(huge, 256LL << 30, {0}, "head");
+        QCOMPARE(frm->Timer1->interval(), 200);
         QStringList shown;
-        for (int tick = 0; tick < 11; ++tick) {
-            frm->Timer1Timer();
+        connect(frm->Timer1, &QTimer::timeout, frm.get(), [&] {
             shown << frm->txtMD5->text();
-        }
+            if (shown.size() == 11)
+                frm->close();
+        });
+        // A timer that never ticks would leave the run to the end of the file.
+        QTimer::singleShot(20000, frm.get(), [this] { frm->close(); });
+
+        FileDialog::SetNextFileName(huge);
+        QTest::mouseClick(frm->Button1, Qt::LeftButton);
+
         QCOMPARE(shown,
                  (QStringList{".", "..", "...", "....", "", ".", "..", "...", "....", "", "."}));
+        QVERIFY(!frm->Timer1->isActive());
+        QFile::remove(huge);
     }
 
     void windowStaysUsableDuringARun() {

@@ -1,15 +1,27 @@
-#include "base/LockedFile.h"
+#include "base/CheckedFile.h"
 #include "jobs/JoinWorker.h"
 #include "jobs/RecordingView.h"
 #include "jobs/SplitWorker.h"
 #include "lang/LangKeys.h"
+#include "support/ChildProcess.h"
 #include "support/TestFiles.h"
 #include "support/WindowFixture.h"
 #include "window/FileDialog.h"
 #include "window/MessageBox.h"
+#include "window/RunWindow.h"
 #include "window/TfrmMain.h"
 
 #include <QtTest>
+#include <cstdio>
+
+namespace {
+
+// The child of closingDuringAJoinEndsTheProgram is given the piece to join and the folder to
+// join it into.
+const char* ClosePieceVariable = "PELLACORN_CLOSE_DURING_JOIN";
+const char* CloseFolderVariable = "PELLACORN_CLOSE_DURING_JOIN_INTO";
+
+} // namespace
 
 class TestJoinTab : public QObject, WindowFixture {
     Q_OBJECT
@@ -71,6 +83,9 @@ private slots:
         QCOMPARE(frm->cmdJoin->text(), QString(LangKey::CMD_JOIN.builtIn));
     }
 
+    // A join starts and runs while a split is half-way: the split is held at its first piece
+    // (its worker waits for the bar to show it) until the join's bar has moved, and both buttons
+    // offer to cancel their job meanwhile. Then both end with their whole output.
     void splitAndJoinRunSideBySide() {
         const QByteArray toSplit = TestFiles::Pattern(3 * 1024 * 1024, 7);
         TestFiles::Write(dir.filePath("a.bin"), toSplit);
@@ -82,22 +97,34 @@ private slots:
         PickJoin(dir.filePath("b.bin.001"), dir.filePath("joined"));
 
         QList<int> splitBar, joinBar;
-        connect(frm->SplitProgress, &QProgressBar::valueChanged, [&](int v) { splitBar << v; });
+        QStringList captionsWhileBothRun;
+        bool joinMovedWhileSplitWaited = false;
         connect(frm->JoinProgress, &QProgressBar::valueChanged, [&](int v) { joinBar << v; });
+        connect(frm->SplitProgress, &QProgressBar::valueChanged, [&](int v) {
+            splitBar << v;
+            if (splitBar.size() > 1)
+                return;
+            QTest::mouseClick(frm->cmdJoin, Qt::LeftButton);
+            captionsWhileBothRun = QStringList{frm->cmdSplit->text(), frm->cmdJoin->text()};
+            joinMovedWhileSplitWaited = QTest::qWaitFor(
+                [&] { return !joinBar.isEmpty() && joinBar.constFirst() < 100; }, 30000);
+        });
         SplitThroughTheWindow("a.bin", 256);
-        QTest::mouseClick(frm->cmdJoin, Qt::LeftButton);
-        QCOMPARE(frm->cmdSplit->text(), QString(LangKey::CMD_CANCEL.builtIn));
-        QCOMPARE(frm->cmdJoin->text(), QString(LangKey::CMD_CANCEL.builtIn));
         WaitForJobsToEnd();
 
+        const QString cancel = LangKey::CMD_CANCEL.builtIn;
+        QCOMPARE(captionsWhileBothRun, (QStringList{cancel, cancel}));
+        QVERIFY(joinMovedWhileSplitWaited);
+        QCOMPARE(splitBar.constFirst(), 8);
         QCOMPARE(TestFiles::Read(dir.filePath("joined/b.bin")), toJoin);
         for (int n = 1; n <= 12; ++n)
             QCOMPARE(TestFiles::Read(dir.filePath("a.bin.00%1").arg(n)),
                      toSplit.mid((n - 1) * 256 * 1024, 256 * 1024));
+        QCOMPARE(boxes.size(), 2);
         QVERIFY(boxes.contains(LangKey::MSG_SPLIT_SUCCESS.builtIn));
         QVERIFY(boxes.contains(LangKey::MSG_JOIN_SUCCESS.builtIn));
-        QVERIFY(splitBar.size() > 2 && splitBar.constLast() == 100);
-        QVERIFY(joinBar.size() > 2 && joinBar.constLast() == 100);
+        QCOMPARE(splitBar.constLast(), 100);
+        QCOMPARE(joinBar.constLast(), 100);
     }
 
     // A failed job's box keeps the language's text and adds the file and the reason beneath it.
@@ -127,14 +154,14 @@ private slots:
         TestFiles::Write(dir.filePath("d.bin"), precious);
         for (int n = 1; n <= 3; ++n)
             TestFiles::Write(dir.filePath(QString("d.bin.00%1").arg(n)), TestFiles::Pattern(2048));
-        std::optional<LockedFile> holder;
+        std::optional<CheckedFile> holder;
         if (fault == "heldpiece")
             holder =
-                LockedFile::OpenExistingForWriting(QFile::encodeName(dir.filePath("d.bin.002")));
+                CheckedFile::OpenExistingForWriting(QFile::encodeName(dir.filePath("d.bin.002")));
         if (fault == "nofirst")
             QVERIFY(QFile::remove(dir.filePath("d.bin.001")));
         if (fault == "heldsource")
-            holder = LockedFile::OpenExistingForWriting(QFile::encodeName(dir.filePath("d.bin")));
+            holder = CheckedFile::OpenExistingForWriting(QFile::encodeName(dir.filePath("d.bin")));
         if (fault == "folderpiece") {
             QVERIFY(QFile::remove(dir.filePath("d.bin.001")));
             QVERIFY(QDir().mkpath(dir.filePath("d.bin.001")));
@@ -169,8 +196,8 @@ private slots:
         const QByteArray newer = TestFiles::Pattern(40960, 3);
         TestFiles::Write(file, newer);
         // Piece 3 held: the split waits for it, where the cancel comes.
-        std::optional<LockedFile> holder =
-            LockedFile::OpenForReading(QFile::encodeName(dir.filePath("r.bin.003")));
+        std::optional<CheckedFile> holder =
+            CheckedFile::OpenForReading(QFile::encodeName(dir.filePath("r.bin.003")));
         SplitThroughTheWindow("r.bin", 4);
         QTRY_COMPARE(frm->SplitProgress->value(), 20);
         QTest::mouseClick(frm->cmdSplit, Qt::LeftButton);
@@ -274,6 +301,58 @@ private slots:
         QCOMPARE(joined, bytes.left(joined.size()));
     }
 
+    // The close box during a join ends the program at once, with 0 and without a crash, while
+    // the join is still copying: a new joined file stays as far as it was written, and a file
+    // that was there keeps its bytes, with no half-written file beside it.
+    void closingDuringAJoinEndsTheProgram_data() {
+        QTest::addColumn<bool>("existing"); // a file of the joined name is there before
+        QTest::newRow("into a new file") << false;
+        QTest::newRow("over an existing file") << true;
+    }
+    void closingDuringAJoinEndsTheProgram() {
+        QFETCH(bool, existing);
+        // 256 pieces of 4 MiB, each marked at its start and holes beyond: the bar moves by
+        // pieces, and the join cannot end in the moment between the close and the program's end.
+        const qint64 pieceSize = 4 * 1024 * 1024;
+        const int pieces = 256;
+        const QString set = dir.filePath("set");
+        const QString into = dir.filePath("into");
+        QVERIFY(QDir(set).removeRecursively() && QDir().mkpath(set));
+        QVERIFY(QDir(into).removeRecursively() && QDir().mkpath(into));
+        const auto marker = [](int n) { return QByteArray("piece ") + QByteArray::number(n); };
+        for (int n = 1; n <= pieces; ++n)
+            TestFiles::WriteSparse(set + QString("/big.bin.00%1").arg(n), pieceSize, {0},
+                                   marker(n));
+        const QByteArray before = "the file joined before";
+        if (existing)
+            TestFiles::Write(into + "/big.bin", before);
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(ClosePieceVariable, set + "/big.bin.001");
+        environment.insert(CloseFolderVariable, into + "/");
+        const ChildProcess::Result child =
+            ChildProcess::Run(QCoreApplication::applicationFilePath(), {}, dir.path(), environment);
+
+        QCOMPARE(child.status, 0);
+        QCOMPARE(child.out, QByteArray("closed while the join ran\n"));
+        const QString joined = into + "/big.bin";
+        if (existing) {
+            QCOMPARE(TestFiles::Read(joined), before);
+            QCOMPARE(QDir(into).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList{"big.bin"});
+            return;
+        }
+        const qint64 written = QFileInfo(joined).size();
+        QVERIFY2(written >= pieceSize && written < pieces * pieceSize,
+                 qPrintable(QString::number(written)));
+        QFile file(joined);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        for (int n = 1; qint64(n) * pieceSize <= written; ++n) {
+            QVERIFY(file.seek((n - 1) * pieceSize));
+            QCOMPARE(file.read(marker(n).size()), marker(n));
+        }
+    }
+
     void missingPieceOrFolderDoesNothing_data() {
         QTest::addColumn<QString>("piece");
         QTest::addColumn<QString>("folder");
@@ -298,5 +377,43 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestJoinTab)
+// The child of closingDuringAJoinEndsTheProgram, on the program's own road: once the window is
+// up, it starts the join and presses the close box when the join's bar first moves.
+static void CloseDuringJoin() {
+    MessageBox::SetAnswerer([](MessageBox::Kind, const QString&) {});
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+            TfrmMain* frm = nullptr;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* main = qobject_cast<TfrmMain*>(window))
+                    frm = main;
+            if (frm == nullptr) {
+                std::printf("no window\n");
+                QCoreApplication::exit(3);
+                return;
+            }
+            frm->txtJoinPath->setPath(qgetenv(ClosePieceVariable));
+            frm->txtJoinDestination->setPath(qgetenv(CloseFolderVariable));
+            QTest::mouseClick(frm->cmdJoin, Qt::LeftButton);
+            QTest::qWaitFor([frm] { return frm->JoinProgress->value() > 0; }, 60000);
+            if (frm->JoinRunning && frm->JoinProgress->value() < 100)
+                std::printf("closed while the join ran\n");
+            QCloseEvent request;
+            QCoreApplication::sendEvent(frm->windowHandle(), &request);
+        },
+        Qt::QueuedConnection);
+}
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsSet(ClosePieceVariable)) {
+        qAddPreRoutine(CloseDuringJoin);
+        RunWindow(argc, argv);
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestJoinTab test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_JoinTab.moc"

@@ -19,6 +19,12 @@ private slots:
             << grew << true
             << "File split successfully.\nmovie.avi grew while it was being split; the pieces "
                "hold only what it held when the split began.";
+        JobOutcome unlisted{JobOutcome::End::Done};
+        unlisted.gapsUnchecked = FileFault::System(FileStep::Read, "/data/x.001", EACCES);
+        QTest::newRow("a join whose folder could not be listed")
+            << unlisted << false
+            << "Files joined successfully.\nThe set could not be checked for a gap, since the "
+               "folder of x.001 could not be listed: Permission denied";
         FileFault kept = FileFault::Own(FileStep::Replace, "/data/out/movie.avi",
                                         FaultReason::KeptAside, "/tmp/movie.avi.pellacorn-Ab12Cd");
         kept.error = ENOSPC;

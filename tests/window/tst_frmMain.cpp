@@ -35,6 +35,23 @@ public slots:
     void open(const QUrl& url) { opened << url; }
 };
 
+// Calls `seen` with each event of one type that reaches the objects it watches.
+class EventWatch : public QObject {
+public:
+    EventWatch(QEvent::Type type, std::function<void(QEvent*)> seen)
+        : type(type)
+        , seen(std::move(seen)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == type)
+            seen(event);
+        return false;
+    }
+
+private:
+    QEvent::Type type;
+    std::function<void(QEvent*)> seen;
+};
+
 const char* ExitChildVariable = "PELLACORN_EXIT_DURING_SPLIT";
 // The source tree, whose Langs folder holds the language files that ship.
 const QString ShippedFolder = QStringLiteral(PELLACORN_SOURCE_DIR "/");
@@ -377,11 +394,23 @@ private slots:
         QFile::remove(piece);
     }
 
-    // Last: the close flag is never cleared.
+    // The close box, the window menu and Alt+F4 ask the window system to close the window: it
+    // closes, asking nothing, and counts as closing from then on.
     void closeBoxSetsAppClosing() {
+        bool spontaneous = false;
+        EventWatch watch(QEvent::Close, [&](QEvent* event) { spontaneous = event->spontaneous(); });
+        frm->installEventFilter(&watch);
         QVERIFY(!frm->AppClosing.load());
-        frm->close();
+
+        // What the window system sends the window when the close box is pressed.
+        QCloseEvent request;
+        QCoreApplication::sendEvent(frm->windowHandle(), &request);
+
+        QVERIFY(request.isAccepted());
+        QVERIFY(spontaneous);
         QVERIFY(frm->AppClosing.load());
+        QVERIFY(!frm->isVisible());
+        QVERIFY(boxes.isEmpty());
     }
 };
 

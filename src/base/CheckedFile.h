@@ -26,44 +26,53 @@ enum class Streams { Refused, Read };
 // as md5sum reads whatever another program does meanwhile.
 enum class ReadLock { Shared, None };
 
-// A file that a job holds: an advisory lock keeps other jobs, and other copies of the program,
-// from writing a file that a job reads or writes. A file written is held exclusively; a file read
-// is held shared, so that readers such as a checksum can read it beside the job. Only regular files
-// and character devices are opened, and never in a way that can block: a FIFO or a socket is
-// refused. A checksum's reader has its own rules.
-class LockedFile {
+// An open file whose every call is checked: a failure throws FileIoError, which names the step
+// and the file. Unless an open says otherwise, an advisory lock keeps other jobs, and other copies
+// of the program, from writing a file that a job reads or writes: a file written is held
+// exclusively, a file read shared, so that readers such as a checksum can read it beside the job.
+// Nothing is opened in a way that can block.
+//
+// Which files each open takes, besides regular files:
+//   OpenForReading, OpenIfExists         none: the file split, the pieces joined
+//   OpenShared                           with Streams::Read, pipes, FIFOs and devices: a checksum
+//   CreateForWriting, OpenExistingForWriting
+//                                        character devices, such as /dev/null and /dev/full,
+//                                        which are written as they are: pieces, the joined file
+//   StandardInput                        whatever standard input is
+// Anything else, a FIFO and a socket among them, is refused as no regular file.
+class CheckedFile {
 public:
     // An existing file, for reading beside other readers. Throws FileIoError when it cannot be
     // opened or another program writes it.
-    static LockedFile OpenForReading(const QByteArray& path);
+    static CheckedFile OpenForReading(const QByteArray& path);
     // The same, but nothing when no file of that name exists. A symbolic link to nothing is an
     // error, not a missing file.
-    static std::optional<LockedFile> OpenIfExists(const QByteArray& path);
+    static std::optional<CheckedFile> OpenIfExists(const QByteArray& path);
     // An existing file, for reading beside other readers: the shared lock, when taken, refuses
     // only a file that a job writes. Regular files alone, unless streams are read: then a FIFO's
     // open waits for its writer, and a pipe or a device is read to its end with Read. Throws
     // FileIoError.
-    static LockedFile OpenShared(const QByteArray& path, Streams streams, ReadLock lock);
+    static CheckedFile OpenShared(const QByteArray& path, Streams streams, ReadLock lock);
     // Standard input, from where it stands, for Read; not locked, and left open when this closes.
-    static LockedFile StandardInput();
+    static CheckedFile StandardInput();
     // A new empty file, replacing any file of that name; the old contents are only cut once the
     // lock is held, so a file that another job is using is never emptied. Throws FileIoError.
-    static LockedFile CreateForWriting(const QByteArray& path);
+    static CheckedFile CreateForWriting(const QByteArray& path);
     // An existing file, for writing, left as it is; nothing when no file of that name exists.
-    static std::optional<LockedFile> OpenExistingForWriting(const QByteArray& path);
+    static std::optional<CheckedFile> OpenExistingForWriting(const QByteArray& path);
 
-    LockedFile(LockedFile&& other) noexcept;
-    LockedFile& operator=(LockedFile&& other) noexcept;
-    LockedFile(const LockedFile&) = delete;
-    LockedFile& operator=(const LockedFile&) = delete;
-    ~LockedFile();
+    CheckedFile(CheckedFile&& other) noexcept;
+    CheckedFile& operator=(CheckedFile&& other) noexcept;
+    CheckedFile(const CheckedFile&) = delete;
+    CheckedFile& operator=(const CheckedFile&) = delete;
+    ~CheckedFile();
 
     qint64 Size() const;
     bool IsRegular() const;
     // Gives this file what `original` has besides its bytes: its extended attributes (ACLs
     // among them), its owner and group where this user may give them, and its permission bits;
     // the set-id bits only along with the owner. An attribute that cannot be set is left out.
-    void TakeLooksOf(const LockedFile& original) const;
+    void TakeLooksOf(const CheckedFile& original) const;
     // Empties a regular file; a device is left as it is.
     void Truncate() const;
     // Waits until the file's bytes are on the disk.
@@ -77,8 +86,9 @@ public:
     void WriteAt(const char* buffer, qint64 count, qint64 position) const;
     // Copies up to `count` bytes at `position` into `to` at `toPosition` inside the kernel, which
     // shares the blocks instead where the filesystem can. Returns the bytes copied, 0 only at the
-    // end of this file; nothing when the kernel cannot copy between these two files.
-    std::optional<qint64> CopyInKernel(qint64 position, const LockedFile& to, qint64 toPosition,
+    // end of this file; nothing when the kernel cannot copy between these two files, or failed
+    // without telling which of them failed (an I/O error).
+    std::optional<qint64> CopyInKernel(qint64 position, const CheckedFile& to, qint64 toPosition,
                                        qint64 count) const;
     // Closes the file and reports a failure that only the close reveals.
     void Close();
@@ -87,21 +97,22 @@ public:
 
 private:
     friend class NewFile;
-    LockedFile(int fd, QByteArray path)
+    CheckedFile(int fd, QByteArray path)
         : fd(fd)
         , path(std::move(path)) {}
     // Which kinds of file an open takes, besides regular files.
     enum class Takes { RegularOnly, CharacterDevices, Streams };
     enum class Hold { Exclusive, Shared, Unlocked };
+    // What an open does unless it says otherwise: regular files alone, held exclusively.
     struct OpenRules {
         int flags = 0; // the access and creation flags of open
         FileStep step = FileStep::Open;
         bool missingIsFine = false;
-        Takes takes = Takes::CharacterDevices;
+        Takes takes = Takes::RegularOnly;
         Hold hold = Hold::Exclusive;
     };
     // Nothing when the file does not exist and `missingIsFine`; otherwise throws on failure.
-    static std::optional<LockedFile> Open(const QByteArray& path, const OpenRules& rules);
+    static std::optional<CheckedFile> Open(const QByteArray& path, const OpenRules& rules);
     // Takes the lock, shared or exclusive; throws when another holds it against this one.
     void Lock(FileStep step, Hold hold) const;
     struct stat Status(FileStep step) const;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <stdexcept>
 
+// The Splitter tab's piece size: the count typed into its size field, in the unit chosen beside it.
+
 enum class SizeUnit : quint8 { KB = 1, MB = 2 };
 
 // Bytes per piece: the count widened to 64 bits before it is multiplied, so every result is exact.

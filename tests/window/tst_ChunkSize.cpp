@@ -1,5 +1,4 @@
-#include "jobs/ChunkSize.h"
-#include "jobs/Progress.h"
+#include "window/ChunkSize.h"
 
 #include <QtTest>
 
@@ -77,23 +76,6 @@ private slots:
             QCOMPARE(QString::fromUtf8(error.what()),
                      QString("'%1' is not a valid integer value").arg(quoted));
         }
-    }
-
-    void progressRoundsHalfToEven_data() {
-        QTest::addColumn<qint64>("done");
-        QTest::addColumn<qint64>("total");
-        QTest::addColumn<int>("percent");
-        QTest::newRow("12.5 down") << 1LL << 8LL << 12;
-        QTest::newRow("37.5 up") << 3LL << 8LL << 38;
-        QTest::newRow("62.5 down") << 5LL << 8LL << 62;
-        QTest::newRow("complete") << 8LL << 8LL << 100;
-        QTest::newRow("beyond 4 GiB") << (3LL << 31) << (1LL << 33) << 75;
-    }
-    void progressRoundsHalfToEven() {
-        QFETCH(qint64, done);
-        QFETCH(qint64, total);
-        QFETCH(int, percent);
-        QCOMPARE(ProgressPercent(done, total), percent);
     }
 };
 

@@ -1,4 +1,4 @@
-#include "jobs/ChunkSize.h"
+#include "window/ChunkSize.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "base/LockedFile.h"
+#include "base/CheckedFile.h"
 #include "support/TestFiles.h"
 
 #include <QTemporaryDir>
@@ -10,7 +10,7 @@
 
 // The checked file layer's own contract, beneath the jobs that rely on it: which files it opens
 // and which it refuses, how a read ends, what a refused lock and a refused kernel copy do.
-class TestLockedFile : public QObject {
+class TestCheckedFile : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir;
@@ -72,9 +72,9 @@ private slots:
         // Missing is a fault for a file that must be there; a link to nothing is one in any case.
         const FileFault fault = FaultOf([&] {
             if (name == "dangling")
-                LockedFile::OpenIfExists(path);
+                CheckedFile::OpenIfExists(path);
             else
-                LockedFile::OpenForReading(path);
+                CheckedFile::OpenForReading(path);
         });
         QCOMPARE(int(fault.step), int(FileStep::Open));
         QCOMPARE(fault.path, path);
@@ -82,13 +82,57 @@ private slots:
         QCOMPARE(fault.error, error);
     }
 
+    // A device is opened only where a job can use one: written as it is, or read to its end as a
+    // stream by a checksum; read as a file, /dev/zero would pass for one of any size.
+    void eachOpenTakesTheDevicesItsJobUses_data() {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("reading") << "reading"
+                                 << "/dev/zero" << false;
+        QTest::newRow("reading if it exists") << "if exists"
+                                              << "/dev/zero" << false;
+        QTest::newRow("reading beside others") << "shared"
+                                               << "/dev/zero" << false;
+        QTest::newRow("reading streams") << "streams"
+                                         << "/dev/zero" << true;
+        QTest::newRow("creating") << "creating"
+                                  << "/dev/null" << true;
+        QTest::newRow("writing an existing file") << "writing"
+                                                  << "/dev/null" << true;
+    }
+    void eachOpenTakesTheDevicesItsJobUses() {
+        QFETCH(QString, open);
+        QFETCH(QString, device);
+        QFETCH(bool, taken);
+        const QByteArray path = Path(qPrintable(open));
+        QVERIFY(QFile::link(device, QFile::decodeName(path)));
+        std::optional<CheckedFile> file;
+        const FileFault fault = FaultOf([&] {
+            if (open == "reading")
+                file = CheckedFile::OpenForReading(path);
+            if (open == "if exists")
+                file = CheckedFile::OpenIfExists(path);
+            if (open == "shared" || open == "streams")
+                file = CheckedFile::OpenShared(
+                    path, open == "streams" ? Streams::Read : Streams::Refused, ReadLock::Shared);
+            if (open == "creating")
+                file = CheckedFile::CreateForWriting(path);
+            if (open == "writing")
+                file = CheckedFile::OpenExistingForWriting(path);
+        });
+        QCOMPARE(file.has_value(), taken);
+        if (!taken)
+            QCOMPARE(fault, FileFault::Own(FileStep::Open, path, FaultReason::NotARegularFile));
+    }
+
     void aMissingFileIsNoFaultWhereThatIsFine() {
-        QVERIFY(!LockedFile::OpenIfExists(Path("none")).has_value());
-        QVERIFY(!LockedFile::OpenExistingForWriting(Path("none")).has_value());
+        QVERIFY(!CheckedFile::OpenIfExists(Path("none")).has_value());
+        QVERIFY(!CheckedFile::OpenExistingForWriting(Path("none")).has_value());
     }
 
     void readsEndShortOnlyAtTheEnd() {
-        const LockedFile file = LockedFile::OpenForReading(Path("ten.bin"));
+        const CheckedFile file = CheckedFile::OpenForReading(Path("ten.bin"));
         QCOMPARE(file.Size(), 10);
         char buffer[16] = {};
         QCOMPARE(file.ReadAt(buffer, 4, 0), 4);
@@ -100,11 +144,11 @@ private slots:
 
     void aFileHeldByAWriterIsInUse() {
         const QByteArray path = Path("held.bin");
-        LockedFile writer = LockedFile::CreateForWriting(path);
+        CheckedFile writer = CheckedFile::CreateForWriting(path);
         writer.WriteAt("kept", 4, 0);
         for (const auto& open : std::initializer_list<std::function<void()>>{
-                 [&] { LockedFile::OpenForReading(path); },
-                 [&] { LockedFile::CreateForWriting(path); }}) {
+                 [&] { CheckedFile::OpenForReading(path); },
+                 [&] { CheckedFile::CreateForWriting(path); }}) {
             const FileFault fault = FaultOf(open);
             QCOMPARE(int(fault.reason), int(FaultReason::InUseElsewhere));
             QCOMPARE(fault.path, path);
@@ -126,7 +170,7 @@ private slots:
         QFETCH(bool, opens);
         refusedLockError = error;
         SetLockCallForTesting(RefuseLock);
-        const FileFault fault = FaultOf([&] { LockedFile::OpenForReading(Path("ten.bin")); });
+        const FileFault fault = FaultOf([&] { CheckedFile::OpenForReading(Path("ten.bin")); });
         if (opens)
             QCOMPARE(fault, FileFault());
         else
@@ -145,16 +189,16 @@ private slots:
             << ENOSPC << false << QByteArray("out.bin") << int(FileStep::Write);
         QTest::newRow("read-only target")
             << EROFS << false << QByteArray("out.bin") << int(FileStep::Write);
-        QTest::newRow("input error")
-            << EIO << false << QByteArray("ten.bin") << int(FileStep::Read);
+        // Either file may have failed; the plain read and write of the same bytes tell which.
+        QTest::newRow("an I/O error") << EIO << true << QByteArray() << 0;
     }
     void aKernelCopyThatCannotBeDoneFallsBackOrNamesItsFile() {
         QFETCH(int, error);
         QFETCH(bool, fallsBack);
         QFETCH(QByteArray, faultName);
         QFETCH(int, faultStep);
-        const LockedFile from = LockedFile::OpenForReading(Path("ten.bin"));
-        const LockedFile to = LockedFile::CreateForWriting(Path("out.bin"));
+        const CheckedFile from = CheckedFile::OpenForReading(Path("ten.bin"));
+        const CheckedFile to = CheckedFile::CreateForWriting(Path("out.bin"));
         QCOMPARE(from.CopyInKernel(0, to, 0, 10), std::optional<qint64>(10));
         QCOMPARE(TestFiles::Read(dir.filePath("out.bin")), QByteArray("0123456789"));
 
@@ -171,8 +215,8 @@ private slots:
     }
 };
 
-int TestLockedFile::refusedLockError = 0;
-int TestLockedFile::copyError = 0;
+int TestCheckedFile::refusedLockError = 0;
+int TestCheckedFile::copyError = 0;
 
-QTEST_GUILESS_MAIN(TestLockedFile)
-#include "tst_LockedFile.moc"
+QTEST_GUILESS_MAIN(TestCheckedFile)
+#include "tst_CheckedFile.moc"

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 // Pieces of an earlier split of the same name that a split leaves beside its own, all named after
 // the new set's last piece written: the run that continues the numbering right after it, so that
@@ -32,7 +33,7 @@ struct ChecksumCheck {
     FileFault why;
 };
 
-// How a split or join ended. The views turn it into their own words; the jobs never do.
+// How a split or join ended, as facts: src/lang words them for both views; the jobs never do.
 struct JobOutcome {
     enum class End {
         Done,
@@ -69,4 +70,7 @@ struct JobOutcome {
     qint64 sourceSize = 0;
     qint64 piecesAsked = 0;
     ChecksumCheck checksum; // for a join that is Done
+    // For a join that is Done: why no gap in its set could be looked for, which would have been a
+    // failure; the fault names the first piece, whose folder could not be listed.
+    std::optional<FileFault> gapsUnchecked;
 };

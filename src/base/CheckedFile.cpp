@@ -1,4 +1,4 @@
-#include "base/LockedFile.h"
+#include "base/CheckedFile.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -21,6 +21,12 @@ CopyCall copyCall = ::copy_file_range;
 bool KernelCannotCopy(int error) {
     return error == EINVAL || error == EXDEV || error == ENOSYS || error == EOPNOTSUPP ||
            error == EBADF || error == EPERM || error == ETXTBSY;
+}
+
+// What a kernel copy says when either file may have failed: a plain read and write of the same
+// bytes tell which one it was, or get through.
+bool EitherFileFailed(int error) {
+    return error == EIO;
 }
 
 // The faults of a kernel copy that belong to the file written rather than the one read.
@@ -57,7 +63,7 @@ std::optional<FileIdentity> IdentityOf(const QByteArray& path) {
     return FileIdentity{quint64(info.st_dev), quint64(info.st_ino)};
 }
 
-std::optional<LockedFile> LockedFile::Open(const QByteArray& path, const OpenRules& rules) {
+std::optional<CheckedFile> CheckedFile::Open(const QByteArray& path, const OpenRules& rules) {
     // Non-blocking, so that a FIFO without a reader, or a socket, fails here at once. A reader of
     // streams waits for a FIFO's writer instead, as md5sum does.
     const int nonBlocking = rules.takes == Takes::Streams ? 0 : O_NONBLOCK;
@@ -74,24 +80,29 @@ std::optional<LockedFile> LockedFile::Open(const QByteArray& path, const OpenRul
         throw FileIoError(notAFile ? FileFault::Own(rules.step, path, FaultReason::NotARegularFile)
                                    : FileFault::System(rules.step, path, error));
     }
-    LockedFile file(fd, path);
+    CheckedFile file(fd, path);
     const struct stat info = file.Status(rules.step);
     if (S_ISDIR(info.st_mode))
         file.Fail(rules.step, EISDIR);
-    // A FIFO or a socket would hang the job or feed it something other than a file's bytes; a
-    // device, only where the job can use one.
+    // A FIFO or a socket would hang the job or feed it something other than a file's bytes, and
+    // a device such as /dev/zero would pass for a file of any size; each open says what it takes.
     const bool taken = S_ISREG(info.st_mode) || rules.takes == Takes::Streams ||
                        (S_ISCHR(info.st_mode) && rules.takes == Takes::CharacterDevices);
     if (!taken)
         throw FileIoError(FileFault::Own(rules.step, path, FaultReason::NotARegularFile));
-    if (nonBlocking != 0 && ::fcntl(fd, F_SETFL, rules.flags & ~O_NONBLOCK) != 0)
-        file.Fail(rules.step, errno);
+    if (nonBlocking != 0) {
+        // F_SETFL replaces every flag that it can change: the file's own, less the one that only
+        // the open needed, not the flags the open was asked for.
+        const int status = ::fcntl(fd, F_GETFL);
+        if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
+            file.Fail(rules.step, errno);
+    }
     if (rules.hold != Hold::Unlocked)
         file.Lock(rules.step, rules.hold);
     return file;
 }
 
-void LockedFile::Lock(FileStep step, Hold hold) const {
+void CheckedFile::Lock(FileStep step, Hold hold) const {
     int locked;
     do {
         locked = lockCall(fd, (hold == Hold::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB);
@@ -102,11 +113,11 @@ void LockedFile::Lock(FileStep step, Hold hold) const {
         throw FileIoError(FileFault::Own(step, path, FaultReason::InUseElsewhere));
 }
 
-LockedFile LockedFile::OpenForReading(const QByteArray& path) {
+CheckedFile CheckedFile::OpenForReading(const QByteArray& path) {
     return *Open(path, {.flags = O_RDONLY, .hold = Hold::Shared});
 }
 
-std::optional<LockedFile> LockedFile::OpenIfExists(const QByteArray& path) {
+std::optional<CheckedFile> CheckedFile::OpenIfExists(const QByteArray& path) {
     auto file = Open(path, {.flags = O_RDONLY, .missingIsFine = true, .hold = Hold::Shared});
     struct stat info {};
     if (!file && ::lstat(path.constData(), &info) == 0)
@@ -114,35 +125,40 @@ std::optional<LockedFile> LockedFile::OpenIfExists(const QByteArray& path) {
     return file;
 }
 
-LockedFile LockedFile::OpenShared(const QByteArray& path, Streams streams, ReadLock lock) {
+CheckedFile CheckedFile::OpenShared(const QByteArray& path, Streams streams, ReadLock lock) {
     return *Open(path, {.flags = O_RDONLY,
                         .takes = streams == Streams::Read ? Takes::Streams : Takes::RegularOnly,
                         .hold = lock == ReadLock::Shared ? Hold::Shared : Hold::Unlocked});
 }
 
-LockedFile LockedFile::StandardInput() {
+CheckedFile CheckedFile::StandardInput() {
     // A duplicate shares standard input's position, so reading it goes on from where that stands.
     const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
         throw FileIoError(FileFault::System(FileStep::Read, {}, errno));
-    return LockedFile(fd, {});
+    return CheckedFile(fd, {});
 }
 
-LockedFile LockedFile::CreateForWriting(const QByteArray& path) {
-    LockedFile file = *Open(path, {.flags = O_WRONLY | O_CREAT, .step = FileStep::Create});
+CheckedFile CheckedFile::CreateForWriting(const QByteArray& path) {
+    CheckedFile file = *Open(
+        path,
+        {.flags = O_WRONLY | O_CREAT, .step = FileStep::Create, .takes = Takes::CharacterDevices});
     file.Truncate();
     return file;
 }
 
-std::optional<LockedFile> LockedFile::OpenExistingForWriting(const QByteArray& path) {
-    return Open(path, {.flags = O_WRONLY, .step = FileStep::Create, .missingIsFine = true});
+std::optional<CheckedFile> CheckedFile::OpenExistingForWriting(const QByteArray& path) {
+    return Open(path, {.flags = O_WRONLY,
+                       .step = FileStep::Create,
+                       .missingIsFine = true,
+                       .takes = Takes::CharacterDevices});
 }
 
-LockedFile::LockedFile(LockedFile&& other) noexcept
+CheckedFile::CheckedFile(CheckedFile&& other) noexcept
     : fd(std::exchange(other.fd, -1))
     , path(std::move(other.path)) {}
 
-LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
+CheckedFile& CheckedFile::operator=(CheckedFile&& other) noexcept {
     if (this != &other) {
         if (fd >= 0)
             ::close(fd);
@@ -152,31 +168,31 @@ LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
     return *this;
 }
 
-LockedFile::~LockedFile() {
+CheckedFile::~CheckedFile() {
     if (fd >= 0)
         ::close(fd);
 }
 
-void LockedFile::Fail(FileStep step, int error) const {
+void CheckedFile::Fail(FileStep step, int error) const {
     throw FileIoError(FileFault::System(step, path, error));
 }
 
-struct stat LockedFile::Status(FileStep step) const {
+struct stat CheckedFile::Status(FileStep step) const {
     struct stat info {};
     if (::fstat(fd, &info) != 0)
         Fail(step, errno);
     return info;
 }
 
-qint64 LockedFile::Size() const {
+qint64 CheckedFile::Size() const {
     return Status(FileStep::Read).st_size;
 }
 
-bool LockedFile::IsRegular() const {
+bool CheckedFile::IsRegular() const {
     return S_ISREG(Status(FileStep::Open).st_mode);
 }
 
-void LockedFile::TakeLooksOf(const LockedFile& original) const {
+void CheckedFile::TakeLooksOf(const CheckedFile& original) const {
     const struct stat looks = original.Status(FileStep::Replace);
     // Another user's file can be given its owner by root alone; its group, by a member of it.
     const bool ownerKept = ::fchown(fd, looks.st_uid, looks.st_gid) == 0;
@@ -189,7 +205,7 @@ void LockedFile::TakeLooksOf(const LockedFile& original) const {
         Fail(FileStep::Replace, errno);
 }
 
-void LockedFile::Truncate() const {
+void CheckedFile::Truncate() const {
     const struct stat info = Status(FileStep::Create);
     // Devices such as /dev/full cannot be cut; they are written as they are. An empty file is
     // not cut either: cutting it makes ext4 flush the new contents at close.
@@ -197,12 +213,12 @@ void LockedFile::Truncate() const {
         Fail(FileStep::Create, errno);
 }
 
-void LockedFile::Sync() const {
+void CheckedFile::Sync() const {
     if (::fsync(fd) != 0)
         Fail(FileStep::Write, errno);
 }
 
-qint64 LockedFile::ReadAt(char* buffer, qint64 count, qint64 position) const {
+qint64 CheckedFile::ReadAt(char* buffer, qint64 count, qint64 position) const {
     qint64 total = 0;
     while (total < count) {
         const ssize_t got = ::pread(fd, buffer + total, size_t(count - total), position + total);
@@ -217,7 +233,7 @@ qint64 LockedFile::ReadAt(char* buffer, qint64 count, qint64 position) const {
     return total;
 }
 
-qint64 LockedFile::Read(char* buffer, qint64 count) const {
+qint64 CheckedFile::Read(char* buffer, qint64 count) const {
     for (;;) {
         const ssize_t got = ::read(fd, buffer, size_t(count));
         if (got >= 0)
@@ -227,7 +243,7 @@ qint64 LockedFile::Read(char* buffer, qint64 count) const {
     }
 }
 
-void LockedFile::WriteAt(const char* buffer, qint64 count, qint64 position) const {
+void CheckedFile::WriteAt(const char* buffer, qint64 count, qint64 position) const {
     qint64 total = 0;
     while (total < count) {
         const ssize_t put = ::pwrite(fd, buffer + total, size_t(count - total), position + total);
@@ -239,8 +255,8 @@ void LockedFile::WriteAt(const char* buffer, qint64 count, qint64 position) cons
     }
 }
 
-std::optional<qint64> LockedFile::CopyInKernel(qint64 position, const LockedFile& to,
-                                               qint64 toPosition, qint64 count) const {
+std::optional<qint64> CheckedFile::CopyInKernel(qint64 position, const CheckedFile& to,
+                                                qint64 toPosition, qint64 count) const {
     off_t from = position;
     off_t into = toPosition;
     ssize_t copied;
@@ -250,14 +266,14 @@ std::optional<qint64> LockedFile::CopyInKernel(qint64 position, const LockedFile
     if (copied >= 0)
         return copied;
     const int error = errno;
-    if (KernelCannotCopy(error))
+    if (KernelCannotCopy(error) || EitherFileFailed(error))
         return std::nullopt;
     if (IsWriteFault(error))
         to.Fail(FileStep::Write, error);
     Fail(FileStep::Read, error);
 }
 
-void LockedFile::Close() {
+void CheckedFile::Close() {
     const int closing = std::exchange(fd, -1);
     if (closing >= 0 && ::close(closing) != 0 && errno != EINTR)
         Fail(FileStep::Close, errno);

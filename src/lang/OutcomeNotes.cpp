@@ -1,0 +1,41 @@
+#include "lang/OutcomeNotes.h"
+
+#include "lang/ReasonWords.h"
+
+namespace {
+
+// `one` for a single file, `several` for the run from `first` to `last`.
+QString FileOrRun(const LangKey::Text& one, const LangKey::Text& several, const QByteArray& first,
+                  const QByteArray& last, const Wording& wording) {
+    if (first == last)
+        return wording.text(one).arg(wording.shown(first));
+    return wording.text(several).arg(wording.shown(first), wording.shown(last));
+}
+
+} // namespace
+
+QStringList OutcomeNotes(const JobOutcome& outcome, const Wording& wording) {
+    QStringList notes;
+    const auto naming = [&](const LangKey::Text& text, const QByteArray& file) {
+        if (!file.isEmpty())
+            notes << wording.text(text).arg(wording.shown(file));
+    };
+    const LeftoverPieces& left = outcome.leftovers;
+    naming(LangKey::MSG_SPLIT_CUT_SHORT, left.cutShort);
+    if (!left.first.isEmpty())
+        notes << FileOrRun(LangKey::MSG_SPLIT_LEFTOVER, LangKey::MSG_SPLIT_LEFTOVERS, left.first,
+                           left.last, wording);
+    if (!left.beyondGapFirst.isEmpty())
+        notes << FileOrRun(LangKey::MSG_SPLIT_BEYOND_GAP, LangKey::MSG_SPLIT_BEYOND_GAPS,
+                           left.beyondGapFirst, left.beyondGapLast, wording);
+    naming(LangKey::MSG_SPLIT_STALE_LIST, left.staleList);
+    naming(LangKey::MSG_SPLIT_SOURCE_GREW, outcome.grownSource);
+    if (const std::optional<FileFault>& unlisted = outcome.gapsUnchecked)
+        notes << wording.text(LangKey::MSG_JOIN_GAPS_UNCHECKED)
+                     .arg(wording.shown(unlisted->path), ReasonWords(*unlisted, wording));
+    const ChecksumCheck& check = outcome.checksum;
+    if (check.result == ChecksumCheck::Result::Unchecked)
+        notes << wording.text(LangKey::MSG_JOIN_UNCHECKED)
+                     .arg(wording.shown(check.list), ReasonWords(check.why, wording));
+    return notes;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "base/JobOutcome.h"
+#include "lang/Wording.h"
+
+#include <QStringList>
+
+// The lines that a job's ending adds beneath its own words, in the view's wording: the piece that
+// a stopped split left cut short, pieces of an earlier split left after the new ones or beyond a
+// gap, a checksum list of an earlier split, a file that grew while it was split, a set that could
+// not be checked for a gap, and a joined file that could not be checked against its set's list.
+// The window shows them in its message box, the terminal as warnings.
+QStringList OutcomeNotes(const JobOutcome& outcome, const Wording& wording);

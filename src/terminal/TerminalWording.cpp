@@ -1,0 +1,47 @@
+#include "terminal/TerminalWording.h"
+
+#include "lang/ReasonWords.h"
+#include "terminal/QuotedName.h"
+
+namespace {
+
+QString StepWords(FileStep step) {
+    switch (step) {
+    case FileStep::Open:
+        return QStringLiteral("open");
+    case FileStep::Create:
+        return QStringLiteral("create");
+    case FileStep::Read:
+        return QStringLiteral("read");
+    case FileStep::Write:
+        return QStringLiteral("write");
+    case FileStep::Close:
+        return QStringLiteral("close");
+    case FileStep::Replace:
+        return QStringLiteral("replace");
+    case FileStep::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+const Wording& TerminalWording() {
+    static const Wording wording{BuiltInText, [](const QByteArray& path) {
+                                     return QString::fromLocal8Bit(QuotedName(path));
+                                 }};
+    return wording;
+}
+
+QString ReasonInEnglish(const FileFault& fault) {
+    return ReasonWords(fault, TerminalWording());
+}
+
+QString FaultWords(const FileFault& fault) {
+    const QString reason = ReasonInEnglish(fault);
+    if (fault.step == FileStep::None || fault.path.isEmpty())
+        return reason;
+    return QStringLiteral("cannot %1 %2: %3")
+        .arg(StepWords(fault.step), QString::fromLocal8Bit(QuotedName(fault.path)), reason);
+}
