@@ -8,6 +8,8 @@ set(PELLACORN_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(PELLACORN_IMAGES_DIR ${PROJECT_SOURCE_DIR}/src/window/images)
 
 install(TARGETS pellacorn RUNTIME DESTINATION ${PELLACORN_INSTALL_DIR})
+# The window's library, which the program loads from its own folder when it opens the window.
+install(TARGETS pellacorn_window_module LIBRARY DESTINATION ${PELLACORN_INSTALL_DIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/Langs/ DESTINATION ${PELLACORN_INSTALL_DIR}/Langs
     FILES_MATCHING PATTERN "*.ini")
 

@@ -14,7 +14,8 @@ build=build-package
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLACORN_BUILD_TESTS=OFF \
     -DPELLACORN_BUILD_BENCH=OFF \
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
+    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+    -DCMAKE_MODULE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
 # The file managers' menus, written while configuring, as the desktops will read them.
 bash tests/packaging/check-desktop-files.sh . "$build/packaging/menus"
 cmake --build "$build" -j "$(nproc)"

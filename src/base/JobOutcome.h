@@ -44,6 +44,9 @@ struct JobOutcome {
         NoPieceSize,
         // The file to split is not larger than one piece; nothing was written.
         TooSmallToSplit,
+        // No piece size cuts the file to split into the number of pieces asked for, of one size
+        // and a last one no larger, none empty; nothing was written.
+        CountUnfit,
         // The file to split could not be opened; nothing was written.
         SourceUnopened,
         // Anything else that stopped the job; what was written so far stays.
@@ -63,6 +66,9 @@ struct JobOutcome {
     // For a split that is Done: the file split, when it grew meanwhile; its pieces hold the size
     // it had when the split began.
     QByteArray grownSource;
+    // For a split that is CountUnfit: the file's size, and the number of pieces asked for.
+    qint64 sourceSize = 0;
+    qint64 piecesAsked = 0;
     ChecksumCheck checksum; // for a join that is Done
     // For a join that is Done: why no gap in its set could be looked for, which would have been a
     // failure; the fault names the first piece, whose folder could not be listed.

@@ -72,10 +72,23 @@ std::optional<ChecksumEntry> ReadTagged(QByteArrayView rest, bool escaped) {
 
 } // namespace
 
-QByteArray ChecksumLine(const QByteArray& hex, const QByteArray& name) {
-    if (!NeedsEscape(name))
-        return hex + "  " + name + '\n';
-    return '\\' + hex + "  " + Escaped(name) + '\n';
+QByteArray ChecksumLine(const QByteArray& hex, const QByteArray& name, ChecksumForm form,
+                        LineEnd end) {
+    const bool escaped = end == LineEnd::Newline && NeedsEscape(name);
+    const QByteArray shown = escaped ? Escaped(name) : name;
+    QByteArray line = escaped ? "\\" : "";
+    switch (form) {
+    case ChecksumForm::Text:
+        line += hex + "  " + shown;
+        break;
+    case ChecksumForm::Binary:
+        line += hex + " *" + shown;
+        break;
+    case ChecksumForm::Tagged:
+        line += "MD5 (" + shown + ") = " + hex;
+        break;
+    }
+    return line + (end == LineEnd::Newline ? '\n' : '\0');
 }
 
 QByteArray VerdictName(const QByteArray& name) {

@@ -5,9 +5,18 @@
 
 // The lines of md5sum's format, written and read as md5sum writes and reads them.
 
-// "hex  name\n"; a name holding a backslash, a line break or a carriage return is escaped, and
-// the line then starts with a backslash, so that 'md5sum -c' reads the name back.
-QByteArray ChecksumLine(const QByteArray& hex, const QByteArray& name);
+// The forms of md5sum's lines: "hex  name", "hex *name" (read in binary mode, which on Linux
+// reads the same bytes), and the tagged "MD5 (name) = hex" of BSD's md5 and md5sum --tag.
+enum class ChecksumForm { Text, Binary, Tagged };
+
+// What ends each line: a line break, or a NUL as md5sum -z writes it.
+enum class LineEnd { Newline, Nul };
+
+// "hex  name\n" or another form; a name holding a backslash, a line break or a carriage return
+// is escaped, and the line then starts with a backslash, so that 'md5sum -c' reads the name back.
+// A line that ends in a NUL keeps its name as it is.
+QByteArray ChecksumLine(const QByteArray& hex, const QByteArray& name,
+                        ChecksumForm form = ChecksumForm::Text, LineEnd end = LineEnd::Newline);
 
 // The name as 'md5sum -c' shows it before its verdict: a name with a line break escaped and led
 // by a backslash, any other name as it is.

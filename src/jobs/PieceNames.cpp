@@ -92,6 +92,12 @@ std::vector<qint64> PieceSet::ExistingNumbers(int* listingError) const {
     return numbers;
 }
 
+bool IsPieceName(const QByteArray& path) {
+    const QByteArray name = FileNamePart(path);
+    const qsizetype mark = name.lastIndexOf(PieceMark);
+    return mark > 0 && PlainNumber(QByteArrayView(name).sliced(mark + PieceMark.size()));
+}
+
 QByteArray PieceFileName(const QByteArray& destFolder, const QByteArray& sourceFile, qint64 n) {
     return PieceSet::FromSource(destFolder, sourceFile).PieceName(n);
 }

@@ -38,6 +38,10 @@ private:
     QByteArray joinedName; // a file name part
 };
 
+// True when `path` names a piece as a split names it: a file name of a name, ".00" and a piece
+// number from 1 up without leading zeros (name.001, name.0010, …).
+bool IsPieceName(const QByteArray& path);
+
 // DestFolder + file name part of SourceFile + ".00" + n.
 QByteArray PieceFileName(const QByteArray& destFolder, const QByteArray& sourceFile, qint64 n);
 // The prefix of the set that `piecePath` belongs to.

@@ -81,8 +81,20 @@ void WriteChecksumList(const PieceSet& set, const QByteArray& name, const Md5Dig
     list.Close();
 }
 
+// The piece size that cuts `size` bytes into `count` pieces of one size and a last one no larger,
+// none empty; nothing where none does. Only the smallest size that `count` pieces cover can.
+std::optional<qint64> PieceSizeForCount(qint64 size, qint64 count) {
+    if (size < count)
+        return std::nullopt;
+    const qint64 pieceSize = (size - 1) / count + 1;
+    if ((count - 1) * pieceSize >= size)
+        return std::nullopt;
+    return pieceSize;
+}
+
 JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& view) {
-    if (job.ChunkSize <= 0)
+    const bool byCount = job.PieceCount > 0;
+    if (!byCount && job.ChunkSize <= 0)
         return {JobOutcome::End::NoPieceSize};
     std::optional<CheckedFile> source;
     try {
@@ -91,10 +103,19 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& vi
         return {JobOutcome::End::SourceUnopened, error.Fault()};
     }
     const qint64 size = source->Size();
-    if (job.ChunkSize >= size)
+    const std::optional<qint64> chunkSize =
+        byCount ? PieceSizeForCount(size, job.PieceCount) : job.ChunkSize;
+    if (!chunkSize) {
+        JobOutcome unfit{JobOutcome::End::CountUnfit};
+        unfit.sourceSize = size;
+        unfit.piecesAsked = job.PieceCount;
+        return unfit;
+    }
+    // One piece of the whole file is a split only when it was asked for by count.
+    if (!byCount && *chunkSize >= size)
         return {JobOutcome::End::TooSmallToSplit};
     const PieceSet set = PieceSet::FromSource(job.DestFolder, job.SourceFile);
-    const qint64 pieceCount = (size - 1) / job.ChunkSize + 1;
+    const qint64 pieceCount = (size - 1) / *chunkSize + 1;
     RefuseWritingOverTheSource(job, set, pieceCount);
 
     FileCopier copier(job.Method, control.cancel);
@@ -122,7 +143,7 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& vi
             }
             cutShort = true;
             // The pieces cover the size measured at the start, even when the source grows.
-            const qint64 length = std::min(job.ChunkSize, size - done);
+            const qint64 length = std::min(*chunkSize, size - done);
             if (digest)
                 digest->Start(*source, done, length);
             const qint64 written = copier.Copy(

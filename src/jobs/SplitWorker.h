@@ -14,6 +14,9 @@ struct TSplitJob {
     CopyMethod Method = CopyMethod::Blocks;
     // Also writes the source's digest beside the pieces, as the set's checksum list.
     bool WriteChecksum = false;
+    // Above 0: the split makes this many pieces instead, of one size and a last one no larger,
+    // none empty, and ChunkSize is not used. A file that no piece size cuts so is not split.
+    qint64 PieceCount = 0;
 };
 
 // Copies the source into pieces of ChunkSize bytes, reporting through `view`; `control` cancels

@@ -137,6 +137,11 @@ inline constexpr Text MSG_REASON_LIST_MALFORMED{"MSG_REASON_LIST_MALFORMED",
 inline constexpr Text MSG_REASON_LIST_OTHER{"MSG_REASON_LIST_OTHER",
                                             "it lists %1, not the joined file"};
 
+// The terminal's alone, in its built-in English, outside All: the window joins such a name as
+// the piece it is given. %1 is the name given to join.
+inline constexpr Text MSG_NOT_A_PIECE{"MSG_NOT_A_PIECE",
+                                      "%1 is not a piece of a set (NAME.001, NAME.002, …)"};
+
 // What screen readers say for controls whose caption tells too little; applied by SetLanguage.
 inline constexpr Text SplitBrowseName{"cmdSplitBrowse.AccessibleName", "Choose the file to split"};
 inline constexpr Text SplitDestinationBrowseName{"cmdDestinationBrowse.AccessibleName",

@@ -42,16 +42,15 @@ qsizetype PrintableLength(QByteArrayView name, qsizetype at) {
     return qsizetype(length);
 }
 
-// True when the name reads the same between double quotes: coreutils then prefers "it's" to
-// 'it'\''s'. Only letters, digits, a few punctuation marks and printable non-ASCII characters
-// qualify; a '#' or '~' only at the start.
-bool FitsDoubleQuotes(QByteArrayView name) {
+// True when every character of `name` is a letter or a digit of ASCII, one of `marks`, one of
+// `firstMarks` at the start or of `laterMarks` after it, or a character of the locale that prints.
+bool MadeOf(QByteArrayView name, QByteArrayView marks, QByteArrayView firstMarks,
+            QByteArrayView laterMarks) {
     for (qsizetype at = 0; at < name.size();) {
         const auto byte = static_cast<unsigned char>(name[at]);
         const bool plain = (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') ||
-                           (byte >= 'A' && byte <= 'Z') ||
-                           QByteArrayView("%+,-./:]_' @").contains(char(byte)) ||
-                           (at == 0 && (byte == '#' || byte == '~'));
+                           (byte >= 'A' && byte <= 'Z') || marks.contains(char(byte)) ||
+                           (at == 0 ? firstMarks : laterMarks).contains(char(byte));
         if (plain) {
             ++at;
             continue;
@@ -64,7 +63,22 @@ bool FitsDoubleQuotes(QByteArrayView name) {
     return true;
 }
 
+// True when the name reads the same between double quotes: coreutils then prefers "it's" to
+// 'it'\''s'. A '#' or '~' qualifies only at the start.
+bool FitsDoubleQuotes(QByteArrayView name) {
+    return MadeOf(name, "%+,-./:]_' @", "#~", "");
+}
+
+// True when `name` reads as it is in a shell and before a colon.
+bool NeedsNoQuotes(QByteArrayView name) {
+    return !name.isEmpty() && name != "{" && name != "}" && MadeOf(name, "%+,-./@]_{}", "", "#~");
+}
+
 } // namespace
+
+QByteArray QuotedNameWhereNeeded(QByteArrayView name) {
+    return NeedsNoQuotes(name) ? name.toByteArray() : QuotedName(name);
+}
 
 QByteArray QuotedName(QByteArrayView name) {
     if (name.contains('\'') && FitsDoubleQuotes(name))

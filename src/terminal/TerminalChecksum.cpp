@@ -1,7 +1,6 @@
 #include "terminal/TerminalChecksum.h"
 
 #include "base/SystemReason.h"
-#include "checksum/ChecksumLines.h"
 #include "checksum/ComputeFileMD5.h"
 #include "jobs/JobControl.h"
 #include "terminal/QuotedName.h"
@@ -11,20 +10,33 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
 const QByteArray StandardInput = "-";
 
-// The terminal's digests run to their end: nothing here stops them.
+// Whether standard input was read, and is to be closed at the end.
+bool standardInputRead = false;
+
+// Closes standard input once read, as md5sum does; false, once said, when that fails.
+bool CloseStandardInput() {
+    if (!standardInputRead || ::close(STDIN_FILENO) == 0)
+        return true;
+    Complain("standard input: " + SystemReason(errno).toLocal8Bit());
+    return false;
+}
+
 FileDigest DigestOf(const QByteArray& input) {
+    standardInputRead = standardInputRead || input == StandardInput;
     return input == StandardInput
                ? DigestStandardInput(NeverCancelled)
                : DigestWholeFile(input, Streams::Read, ReadLock::None, NeverCancelled);
 }
 
-void ComplainAbout(const QByteArray& input, const QString& reason) {
-    Complain(QuotedName(input) + ": " + reason.toLocal8Bit());
+// "pellacorn: NAME: WORDS", the name quoted only where it needs it, as md5sum words it.
+void ComplainAbout(const QByteArray& name, const QByteArray& words) {
+    Complain(QuotedNameWhereNeeded(name) + ": " + words);
 }
 
 // md5sum's counts at the end of a list, worded as it words them.
@@ -33,11 +45,16 @@ void Warn(qint64 count, const char* one, const char* many) {
         Complain("WARNING: " + QByteArray::number(count) + ' ' + (count == 1 ? one : many));
 }
 
+bool IsMissing(const FileFault& fault) {
+    return fault.reason == FaultReason::SystemError && fault.error == ENOENT;
+}
+
 struct ListCounts {
     qint64 checked = 0;
     qint64 misformatted = 0;
     qint64 unread = 0;
     qint64 mismatched = 0;
+    qint64 matched = 0;
 };
 
 class ListChecker {
@@ -48,10 +65,11 @@ public:
     // False when the list fails as a whole or any of its files failed or did not match.
     bool Check(const QByteArray& list) {
         const bool fromInput = list == StandardInput;
+        standardInputRead = standardInputRead || fromInput;
         const QByteArray shownName = fromInput ? QByteArray("standard input") : list;
         std::FILE* file = fromInput ? stdin : std::fopen(list.constData(), "re");
         if (file == nullptr) {
-            ComplainAbout(shownName, SystemReason(errno));
+            ComplainAbout(shownName, SystemReason(errno).toLocal8Bit());
             return false;
         }
         ListCounts counts;
@@ -70,34 +88,39 @@ public:
             // A list read from standard input cannot name standard input as well.
             if (!entry || (fromInput && entry->name == StandardInput)) {
                 ++counts.misformatted;
-                if (options.warn)
-                    Complain(QuotedName(shownName) + ": " + QByteArray::number(number) +
-                             ": improperly formatted MD5 checksum line");
+                if (options.report == CheckReport::Warn)
+                    ComplainAbout(shownName, QByteArray::number(number) +
+                                                 ": improperly formatted MD5 checksum line");
                 continue;
             }
             ++counts.checked;
             CheckEntry(*entry, counts);
         }
         std::free(text);
-        const int readError = std::ferror(file) != 0 ? errno : 0;
+        const bool readFailed = std::ferror(file) != 0;
         if (!fromInput)
             std::fclose(file);
-        if (readError != 0) {
-            ComplainAbout(shownName, SystemReason(readError));
+        if (readFailed) {
+            ComplainAbout(shownName, "read error");
             return false;
         }
         if (counts.checked == 0) {
-            Complain(QuotedName(shownName) + ": no properly formatted checksum lines found");
+            ComplainAbout(shownName, "no properly formatted checksum lines found");
             return false;
         }
-        if (!options.status) {
+        const bool silent = options.report == CheckReport::Status;
+        if (!silent) {
             Warn(counts.misformatted, "line is improperly formatted",
                  "lines are improperly formatted");
             Warn(counts.unread, "listed file could not be read", "listed files could not be read");
             Warn(counts.mismatched, "computed checksum did NOT match",
                  "computed checksums did NOT match");
         }
-        return counts.unread == 0 && counts.mismatched == 0;
+        const bool noneVerified = options.ignoreMissing && counts.matched == 0;
+        if (noneVerified && !silent)
+            ComplainAbout(shownName, "no file was verified");
+        return counts.unread == 0 && counts.mismatched == 0 && !noneVerified &&
+               !(options.strict && counts.misformatted > 0);
     }
 
 private:
@@ -105,18 +128,21 @@ private:
         const FileDigest result = DigestOf(entry.name);
         QByteArray verdict;
         if (!result.digest) {
-            ComplainAbout(entry.name, ReasonInEnglish(result.fault));
+            if (options.ignoreMissing && IsMissing(result.fault))
+                return;
+            ComplainAbout(entry.name, ReasonInEnglish(result.fault).toLocal8Bit());
             ++counts.unread;
             verdict = "FAILED open or read";
         } else if (DigestHex(*result.digest).compare(entry.hex, Qt::CaseInsensitive) != 0) {
             ++counts.mismatched;
             verdict = "FAILED";
-        } else if (options.quiet) {
-            return;
         } else {
+            ++counts.matched;
+            if (options.report == CheckReport::Quiet)
+                return;
             verdict = "OK";
         }
-        if (!options.status)
+        if (options.report != CheckReport::Status)
             WriteOut(VerdictName(entry.name) + ": " + verdict + '\n');
     }
 
@@ -126,20 +152,20 @@ private:
 
 } // namespace
 
-int PrintChecksums(QList<QByteArray> inputs) {
+int PrintChecksums(QList<QByteArray> inputs, ChecksumForm form, LineEnd end) {
     if (inputs.isEmpty())
         inputs << StandardInput;
     int status = 0;
     for (const QByteArray& input : inputs) {
         const FileDigest result = DigestOf(input);
         if (!result.digest) {
-            ComplainAbout(input, ReasonInEnglish(result.fault));
+            ComplainAbout(input, ReasonInEnglish(result.fault).toLocal8Bit());
             status = 1;
             continue;
         }
-        WriteOut(ChecksumLine(DigestHex(*result.digest), input));
+        WriteOut(ChecksumLine(DigestHex(*result.digest), input, form, end));
     }
-    return status;
+    return CloseStandardInput() ? status : 1;
 }
 
 int CheckChecksums(QList<QByteArray> lists, const CheckOptions& options) {
@@ -149,5 +175,5 @@ int CheckChecksums(QList<QByteArray> lists, const CheckOptions& options) {
     bool allPassed = true;
     for (const QByteArray& list : lists)
         allPassed = checker.Check(list) && allPassed;
-    return allPassed ? 0 : 1;
+    return CloseStandardInput() && allPassed ? 0 : 1;
 }

@@ -1,18 +1,25 @@
 #pragma once
 
+#include "checksum/ChecksumLines.h"
+
 #include <QByteArray>
 #include <QList>
 
 // `pellacorn md5`: prints checksums in md5sum's format, or checks the lists of such lines that
-// `inputs` name. "-" is standard input, and no input at all means standard input alone.
+// `inputs` name, in md5sum's words. "-" is standard input, and no input at all means standard
+// input alone.
 
-// Prints a line for each input; 1 when any of them could not be read.
-int PrintChecksums(QList<QByteArray> inputs);
+// Prints a line of `form` for each input; 1 when any of them could not be read.
+int PrintChecksums(QList<QByteArray> inputs, ChecksumForm form, LineEnd end);
+
+// What a check says besides the lines that fail: every verdict, no "OK" lines (--quiet), nothing
+// at all but the status (--status), or warnings of malformed lines too (--warn).
+enum class CheckReport { All, Quiet, Status, Warn };
 
 struct CheckOptions {
-    bool quiet = false;  // no "NAME: OK" lines
-    bool status = false; // nothing on standard output and no warnings: the status says it
-    bool warn = false;   // a warning for each line that is not a checksum line
+    CheckReport report = CheckReport::All;
+    bool ignoreMissing = false; // a listed file that is not there is passed over in silence
+    bool strict = false;        // a line that is no checksum line fails the check
 };
 
 // Reads each list and checks the files it names, as 'md5sum -c' does; 1 when any list could not

@@ -117,6 +117,13 @@ void TerminalJobView::ShowOutcome(const JobOutcome& outcome) {
         words = QStringLiteral("cannot split %1: it is not larger than one piece")
                     .arg(QString::fromLocal8Bit(QuotedName(subject)));
         break;
+    case JobOutcome::End::CountUnfit:
+        words = QStringLiteral("cannot split %1 into %2 pieces of one size and a last one no "
+                               "larger: it holds %3 bytes")
+                    .arg(QString::fromLocal8Bit(QuotedName(subject)))
+                    .arg(outcome.piecesAsked)
+                    .arg(outcome.sourceSize);
+        break;
     case JobOutcome::End::PieceUnopened:
     case JobOutcome::End::SourceUnopened:
     case JobOutcome::End::Failed:

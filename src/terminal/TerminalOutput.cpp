@@ -15,6 +15,7 @@ constexpr qsizetype HeldAtMost = 4096;
 QByteArray held;
 int firstWriteError = 0;
 bool writeFailed = false;
+bool reasonShown = true;
 
 void NoteFailure(int error) {
     if (!writeFailed)
@@ -61,8 +62,13 @@ int FinishOutput(int status) {
         NoteFailure(errno);
     if (!writeFailed)
         return status;
-    Complain("write error: " + InLocale(SystemReason(firstWriteError)));
+    Complain(reasonShown ? "write error: " + InLocale(SystemReason(firstWriteError))
+                         : QByteArray("write error"));
     return 1;
+}
+
+void LeaveReasonOutOfWriteErrors() {
+    reasonShown = false;
 }
 
 QByteArray InLocale(const QString& text) {

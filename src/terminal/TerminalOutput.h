@@ -21,5 +21,8 @@ void FlushOut();
 // "pellacorn: write error: REASON" and makes the status 1; otherwise `status` is returned.
 int FinishOutput(int status);
 
+// From now on a failed write is reported as "pellacorn: write error" alone, as md5sum says it.
+void LeaveReasonOutOfWriteErrors();
+
 // `text` in the user's locale: "…" becomes "..." where the locale has no such character.
 QByteArray InLocale(const QString& text);

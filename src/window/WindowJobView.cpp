@@ -66,6 +66,7 @@ QString OutcomeMessage(const JobOutcome& outcome, const JobTexts& texts) {
     case JobOutcome::End::NoPieceSize:
         return GetLangText(LangKey::MSG_CHUNK_IS_ZERO);
     case JobOutcome::End::TooSmallToSplit:
+    case JobOutcome::End::CountUnfit: // the window splits by size alone
         return GetLangText(LangKey::MSG_CHUNK_TOO_BIG);
     case JobOutcome::End::SourceUnopened:
         return WithFault(LangKey::MSG_FILE_ERROR, outcome.fault);

@@ -74,6 +74,10 @@ public:
             return "no piece size";
         case JobOutcome::End::TooSmallToSplit:
             return "too small to split";
+        case JobOutcome::End::CountUnfit:
+            return QString("%1 bytes make no %2 pieces")
+                .arg(outcome.sourceSize)
+                .arg(outcome.piecesAsked);
         case JobOutcome::End::SourceUnopened:
             return "unopened " + where.trimmed();
         case JobOutcome::End::Failed:

@@ -42,6 +42,33 @@ private slots:
         QCOMPARE(PieceFileName(folder, source, n), expected);
     }
 
+    void isPieceName_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<bool>("piece");
+        QTest::newRow("first") << QByteArray("/out/movie.avi.001") << true;
+        QTest::newRow("ninth") << QByteArray("x.009") << true;
+        QTest::newRow("tenth") << QByteArray("x.0010") << true;
+        QTest::newRow("hundredth") << QByteArray("x.00100") << true;
+        QTest::newRow("a name holding .00") << QByteArray("a.00b.0012") << true;
+        QTest::newRow("a name that is a piece's") << QByteArray("x.001.002") << true;
+        QTest::newRow("invalid UTF-8") << QByteArray("bad\xff.001") << true;
+        QTest::newRow("no number") << QByteArray("part1") << false;
+        QTest::newRow("a checksum list") << QByteArray("f.md5") << false;
+        QTest::newRow("piece 0") << QByteArray("x.000") << false;
+        QTest::newRow("leading zero") << QByteArray("x.00010") << false;
+        QTest::newRow("no digits after the mark") << QByteArray("x.00") << false;
+        QTest::newRow("one zero") << QByteArray("x.01") << false;
+        QTest::newRow("more after the number") << QByteArray("x.0012a") << false;
+        QTest::newRow("no name before the mark") << QByteArray("/out/.001") << false;
+        QTest::newRow("the mark in the folder") << QByteArray("/out.001/x") << false;
+        QTest::newRow("empty") << QByteArray("") << false;
+    }
+    void isPieceName() {
+        QFETCH(QByteArray, path);
+        QFETCH(bool, piece);
+        QCOMPARE(IsPieceName(path), piece);
+    }
+
     void joinNames_data() {
         QTest::addColumn<QByteArray>("piece");
         QTest::addColumn<QByteArray>("prefix");

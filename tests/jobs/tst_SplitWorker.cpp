@@ -35,6 +35,12 @@ class TestSplitWorker : public QObject {
         return QFile::decodeName(
             PieceFileName(QFile::encodeName(dest), QFile::encodeName(source), n));
     }
+    // Pieces 1 to `count` hold `bytes` in slices of `pieceSize`, and no piece follows them.
+    void ComparePieces(const QByteArray& bytes, qint64 pieceSize, qint64 count) const {
+        for (qint64 n = 1; n <= count; ++n)
+            QCOMPARE(TestFiles::Read(Piece(n)), bytes.mid((n - 1) * pieceSize, pieceSize));
+        QVERIFY(!QFile::exists(Piece(count + 1)));
+    }
     QByteArray JoinedPieces() const {
         QByteArray all;
         for (qint64 n = 1; QFile::exists(Piece(n)); ++n)
@@ -73,9 +79,7 @@ private slots:
         RecordingView view;
         Split(view, chunk);
 
-        for (int n = 1; n <= pieces; ++n)
-            QCOMPARE(TestFiles::Read(Piece(n)), bytes.mid((n - 1) * chunk, chunk));
-        QVERIFY(!QFile::exists(Piece(pieces + 1)));
+        ComparePieces(bytes, chunk, pieces);
         QCOMPARE(view.Effects().constFirst(), QString("progress 0"));
         QCOMPARE(view.LastProgress(), 100);
         QCOMPARE(view.Outcomes(), QStringList{"done"});
@@ -122,6 +126,44 @@ private slots:
         for (int n : earlier)
             if (n > 3)
                 QCOMPARE(TestFiles::Read(Piece(n)), "earlier piece " + QByteArray::number(n));
+    }
+
+    // A split into a count of pieces makes them of the shape every join takes, or nothing.
+    void splitsIntoACountOfPieces_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<qint64>("pieceSize"); // 0: no piece size makes that count
+        QTest::newRow("one piece, the whole file") << 1000LL << 1LL << 1000LL;
+        QTest::newRow("two, the last a byte shorter") << 1001LL << 2LL << 501LL;
+        QTest::newRow("seven") << 1000LL << 7LL << 143LL;
+        QTest::newRow("a last piece of one byte") << 10LL << 4LL << 3LL;
+        QTest::newRow("a byte each") << 10LL << 10LL << 1LL;
+        QTest::newRow("a count between two that fit") << 10LL << 6LL << 0LL;
+        QTest::newRow("more pieces than bytes") << 10LL << 11LL << 0LL;
+        QTest::newRow("an empty file") << 0LL << 1LL << 0LL;
+    }
+    void splitsIntoACountOfPieces() {
+        QFETCH(qint64, size);
+        QFETCH(qint64, count);
+        QFETCH(qint64, pieceSize);
+        const QByteArray bytes = TestFiles::Pattern(size);
+        TestFiles::Write(source, bytes);
+
+        RecordingView view;
+        splitJob.cancel = false;
+        // The piece size given is not used.
+        SplitWorker(TSplitJob{QFile::encodeName(source), QFile::encodeName(dest), 0,
+                              CopyMethod::Kernel, false, count},
+                    splitJob, view);
+
+        if (pieceSize == 0) {
+            QCOMPARE(view.Outcomes(),
+                     QStringList{QString("%1 bytes make no %2 pieces").arg(size).arg(count)});
+            QVERIFY(!QFile::exists(Piece(1)));
+            return;
+        }
+        QCOMPARE(view.Outcomes(), QStringList{"done"});
+        ComparePieces(bytes, pieceSize, count);
     }
 
     void refusesWithoutWritingAPiece_data() {

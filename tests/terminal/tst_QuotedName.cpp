@@ -12,8 +12,8 @@
 class TestQuotedName : public QObject {
     Q_OBJECT
 
-private slots:
-    void quotesAsCoreutilsDo_data() {
+    // Each name, those of `more` included, in each locale, as rows of a table.
+    static void NamesInLocales(const QList<QByteArray>& more = {}) {
         QTest::addColumn<QByteArray>("locale");
         QTest::addColumn<QByteArray>("name");
         const QList<QByteArray> names{"plain",
@@ -43,10 +43,13 @@ private slots:
                                       "\xe2\x80\xae"
                                       "rtl"};
         for (const QByteArray locale : {"C", "C.UTF-8"})
-            for (const QByteArray& name : names)
+            for (const QByteArray& name : names + more)
                 QTest::addRow("%s %s", locale.constData(), name.toPercentEncoding().constData())
                     << locale << name;
     }
+
+private slots:
+    void quotesAsCoreutilsDo_data() { NamesInLocales(); }
     void quotesAsCoreutilsDo() {
         QFETCH(QByteArray, locale);
         QFETCH(QByteArray, name);
@@ -67,6 +70,36 @@ private slots:
 
         QVERIFY(std::setlocale(LC_ALL, locale.constData()) != nullptr);
         const QByteArray ours = QuotedName(name);
+        std::setlocale(LC_ALL, "C");
+        QCOMPARE(ours, theirs);
+    }
+
+    // md5sum, as most of coreutils before a colon, quotes a name only where it needs quotes.
+    void quotesWhereNeededAsMd5sumDoes_data() {
+        NamesInLocales({"a:b", "", "{", "x{y}", "x#y~", "=", "%+,-./@]_", "a/b c"});
+    }
+    void quotesWhereNeededAsMd5sumDoes() {
+        QFETCH(QByteArray, locale);
+        QFETCH(QByteArray, name);
+        QTemporaryDir dir;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LC_ALL", QString::fromLatin1(locale));
+        // The name as the only argument of md5sum, whatever its bytes: each byte as \xHH.
+        QByteArray escaped;
+        for (const char byte : name)
+            escaped += "\\x" + QByteArray(1, byte).toHex();
+        environment.insert("NAME", QString::fromLatin1(escaped));
+        const ChildProcess::Result md5sum = ChildProcess::Run(
+            "bash", {"-c", "n=$(printf %b \"$NAME\"; echo x); md5sum -- \"${n%x}\""}, dir.path(),
+            environment);
+        QCOMPARE(md5sum.status, 1);
+        const QByteArray prefix = "md5sum: ";
+        const QByteArray suffix = ": No such file or directory\n";
+        QVERIFY2(md5sum.err.startsWith(prefix) && md5sum.err.endsWith(suffix), md5sum.err);
+        const QByteArray theirs = md5sum.err.sliced(prefix.size()).chopped(suffix.size());
+
+        QVERIFY(std::setlocale(LC_ALL, locale.constData()) != nullptr);
+        const QByteArray ours = QuotedNameWhereNeeded(name);
         std::setlocale(LC_ALL, "C");
         QCOMPARE(ours, theirs);
     }

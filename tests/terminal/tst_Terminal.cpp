@@ -105,8 +105,8 @@ private slots:
         const Result partly = Pellacorn({"md5", "missing", "plain.txt", "out"});
         QCOMPARE(partly.status, 1);
         QCOMPARE(partly.out, theirs.out.split('\n').constFirst() + '\n');
-        QCOMPARE(partly.err, QByteArray("pellacorn: 'missing': No such file or directory\n"
-                                        "pellacorn: 'out': Is a directory\n"));
+        QCOMPARE(partly.err, QByteArray("pellacorn: missing: No such file or directory\n"
+                                        "pellacorn: out: Is a directory\n"));
     }
 
     // md5 -c gives md5sum -c's verdicts, counts and status on the same list.
@@ -279,9 +279,11 @@ private slots:
         QTest::newRow("piece missing")
             << QStringList{"join", "gone.001"} << 1
             << QByteArray("pellacorn: cannot open 'gone.001': No such file or directory\n");
-        QTest::newRow("no first piece")
-            << QStringList{"join", "ten.bin"} << 1
-            << QByteArray("pellacorn: cannot open 'ten.bi1': No such file or directory\n");
+        QTest::newRow("no piece")
+            << QStringList{"join", "ten.bin"} << 2
+            << QByteArray(
+                   "pellacorn: 'ten.bin' is not a piece of a set (NAME.001, NAME.002, ...)\n") +
+                   help;
         QTest::newRow("a gap in the set")
             << QStringList{"join", "g.001"} << 1
             << QByteArray("pellacorn: cannot open 'g.002': missing, while 'g.003' is there\n");
@@ -293,8 +295,9 @@ private slots:
             << QStringList{"join", "l.001"} << 1
             << QByteArray("pellacorn: cannot open 'l.002': a symbolic link to nothing\n");
         QTest::newRow("joined file would be its own piece")
-            << QStringList{"join", "abc"} << 1
-            << QByteArray("pellacorn: cannot create 'abc': it is one of the pieces being joined\n");
+            << QStringList{"join", "x.001", "-d", "self"} << 1
+            << QByteArray("pellacorn: cannot create 'self/x': it is one of the pieces being "
+                          "joined\n");
         QTest::newRow("full disk")
             << QStringList{"join", "x.001", "-d", "full"} << 1
             << QByteArray("pellacorn: cannot write 'full/x': No space left on device\n");
@@ -348,7 +351,7 @@ private slots:
                                   << QByteArray("pellacorn: unknown option '-v'\n") + help;
         QTest::newRow("check option without -c")
             << QStringList{"md5", "--status", "ten.bin"} << 2
-            << QByteArray("pellacorn: the --status option is meaningful only when checking "
+            << QByteArray("pellacorn: the --status option is meaningful only when verifying "
                           "checksums\n") +
                    help;
         QTest::newRow("unknown option holding an escape sequence")
@@ -385,6 +388,8 @@ private slots:
         TestFiles::Write(At("x.002"), "last");
         QVERIFY(QDir().mkpath(At("full")));
         QVERIFY(QFile::link("/dev/full", At("full/x")));
+        QVERIFY(QDir().mkpath(At("self")));
+        QVERIFY(QFile::link(At("x.001"), At("self/x")));
         TestFiles::Write(At("g.001"), "first");
         TestFiles::Write(At("g.003"), "third");
         TestFiles::Write(At("e\033[31m.001"), "first");
@@ -434,14 +439,21 @@ private slots:
     // Standard output that cannot be written is an error, whatever the command wrote.
     void failedOutputIsReported_data() {
         QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("message");
+        const QByteArray withReason = "pellacorn: write error: No space left on device\n";
         for (const QStringList& arguments :
              {QStringList{"--help"}, QStringList{"--version"}, QStringList{"split", "--help"},
-              QStringList{"md5", "ten.bin"}, QStringList{"md5", "-c", "sums"},
               QStringList{"split", "-v", "-s", "4", "ten.bin"}})
-            QTest::newRow(qPrintable(arguments.join(' '))) << arguments;
+            QTest::newRow(qPrintable(arguments.join(' '))) << arguments << withReason;
+        // md5 words it as md5sum does.
+        for (const QStringList& arguments :
+             {QStringList{"md5", "ten.bin"}, QStringList{"md5", "-c", "sums"}})
+            QTest::newRow(qPrintable(arguments.join(' ')))
+                << arguments << QByteArray("pellacorn: write error\n");
     }
     void failedOutputIsReported() {
         QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, message);
         TestFiles::Write(At("ten.bin"), "0123456789");
         TestFiles::Write(At("sums"), "781e5e245d69b566979b86e28d23f2c7  ten.bin\n");
         QProcess process;
@@ -451,8 +463,7 @@ private slots:
         process.start(PELLACORN, arguments);
         QVERIFY(process.waitForFinished());
         QCOMPARE(process.exitCode(), 1);
-        QCOMPARE(process.readAllStandardError(),
-                 QByteArray("pellacorn: write error: No space left on device\n"));
+        QCOMPARE(process.readAllStandardError(), message);
     }
 
     // Ctrl-C stops the job as the window's Cancel does: what was written stays, status 130.

@@ -1,0 +1,57 @@
+#include "terminal/JoinCommand.h"
+
+#include "jobs/JoinWorker.h"
+#include "jobs/PieceNames.h"
+#include "terminal/TerminalJob.h"
+#include "terminal/TerminalOutput.h"
+#include "terminal/TerminalWording.h"
+
+#include <optional>
+
+namespace {
+
+struct JoinOptions : JobCommandOptions {
+    bool anySizes = false;
+};
+
+const QList<OptionRule<JoinOptions>> Rules{
+    DestinationRule<JoinOptions>("write into FOLDER instead of PIECE's own folder"),
+    {{0, "any-sizes", nullptr, "join pieces of any sizes whole, as a set made by hand"},
+     [](JoinOptions& options, const QByteArray&) { options.anySizes = true; }},
+    VerboseRule<JoinOptions>(),
+    HelpRule<JoinOptions>(),
+    VersionRule<JoinOptions>(),
+};
+
+int Join(const JoinOptions& options) {
+    const QByteArray piece = OnlyOperand(options, "piece");
+    // Any other name would be joined with its last character taken for a piece number.
+    if (!IsPieceName(piece))
+        throw UsageProblem(InLocale(
+            TerminalWording().text(LangKey::MSG_NOT_A_PIECE).arg(TerminalWording().shown(piece))));
+    const std::optional<QByteArray> folder = DestinationFolder(options.destination, piece);
+    if (!folder)
+        return 1;
+    return RunTerminalJob(piece, options.verbose, [&](JobControl& control, JobView& view) {
+        JoinWorker(TJoinJob{piece, *folder, CopyMethod::Kernel, options.anySizes}, control, view);
+    });
+}
+
+} // namespace
+
+const Command& JoinCommand() {
+    static const Command command{
+        "join",
+        "PIECE",
+        "Write the file that PIECE's set was split from, joining the set from its first\n"
+        "piece up to the first number that is missing. The pieces must have the sizes\n"
+        "that a split gives them: the first one's size, and the last no larger. When\n"
+        "NAME.md5 lies beside PIECE and names the joined file NAME, what is written is\n"
+        "checked against it.\n",
+        Spellings(Rules),
+        "",
+        [](const QList<QByteArray>& words) {
+            return RunCommand(JoinCommand(), Rules, words, Join);
+        }};
+    return command;
+}

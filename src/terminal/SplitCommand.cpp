@@ -1,0 +1,108 @@
+#include "terminal/SplitCommand.h"
+
+#include "jobs/SplitWorker.h"
+#include "terminal/QuotedName.h"
+#include "terminal/TerminalJob.h"
+
+#include <QRegularExpression>
+#include <limits>
+#include <optional>
+
+namespace {
+
+constexpr qint64 DefaultPieceSize = 100 * 1024 * 1024;
+
+struct SplitOptions : JobCommandOptions {
+    std::optional<qint64> size;
+    std::optional<qint64> count; // the number of pieces, instead of their size
+    bool checksum = false;
+};
+
+// A byte count with an optional unit: K, M, G count in powers of 1024 as coreutils' split reads
+// them (KiB, MiB, GiB alike), KB, MB, GB in powers of 1000. Above zero, within 64 bits.
+qint64 PieceSize(const QByteArray& text) {
+    static const QRegularExpression countAndUnit(
+        QStringLiteral("\\A([+-]?[0-9]+)(?:([KMG])(i?B)?)?\\z"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = countAndUnit.match(QString::fromLatin1(text));
+    const QByteArray wrong = "invalid size " + QuotedName(text);
+    if (!match.hasMatch())
+        throw UsageProblem(wrong + ": give a whole number of bytes, with K, M or G for powers of "
+                                   "1024 or KB, MB or GB for powers of 1000, such as 700M");
+    const QString count = match.captured(1);
+    static const QRegularExpression nonZeroDigit(QStringLiteral("[1-9]"));
+    if (count.startsWith(QLatin1Char('-')) || !count.contains(nonZeroDigit))
+        throw UsageProblem(wrong + ": the piece size must be above zero");
+    const bool decimal = match.captured(3).compare(QLatin1String("B"), Qt::CaseInsensitive) == 0;
+    const qint64 base = decimal ? 1000 : 1024;
+    const QString letter = match.captured(2).toUpper();
+    const int power = letter.isEmpty() ? 0 : int(QStringLiteral(" KMG").indexOf(letter));
+    qint64 unit = 1;
+    for (int i = 0; i < power; ++i)
+        unit *= base;
+    bool fits = false;
+    const qint64 value = count.toLongLong(&fits);
+    if (!fits || value > std::numeric_limits<qint64>::max() / unit)
+        throw UsageProblem(wrong + ": it is too large");
+    return value * unit;
+}
+
+// A number of pieces: a whole number above zero.
+qint64 PieceCount(const QByteArray& text) {
+    static const QRegularExpression digits(QStringLiteral("\\A\\+?[0-9]+\\z"));
+    bool fits = false;
+    const qint64 count = text.toLongLong(&fits);
+    if (!digits.match(QString::fromLatin1(text)).hasMatch() || !fits || count <= 0)
+        throw UsageProblem("invalid number of pieces " + QuotedName(text) +
+                           ": give a whole number above zero");
+    return count;
+}
+
+const QList<OptionRule<SplitOptions>> Rules{
+    {{'s', "size", "SIZE", "piece size; 100M when not given"},
+     [](SplitOptions& options, const QByteArray& value) { options.size = PieceSize(value); }},
+    {{'n', "number", "N", "N pieces of one size, but the last no larger"},
+     [](SplitOptions& options, const QByteArray& value) { options.count = PieceCount(value); }},
+    DestinationRule<SplitOptions>("write into FOLDER instead of FILE's own folder"),
+    {{'m', "checksum", nullptr,
+      "also write FILE.md5 beside the pieces, in md5sum's format, for the join to check"},
+     [](SplitOptions& options, const QByteArray&) { options.checksum = true; }},
+    VerboseRule<SplitOptions>(),
+    HelpRule<SplitOptions>(),
+    VersionRule<SplitOptions>(),
+};
+
+int Split(const SplitOptions& options) {
+    const QByteArray file = OnlyOperand(options, "file");
+    if (options.size && options.count)
+        throw UsageProblem("cannot split in more than one way: give --size or --number");
+    const std::optional<QByteArray> folder = DestinationFolder(options.destination, file);
+    if (!folder)
+        return 1;
+    const TSplitJob job{file,
+                        *folder,
+                        options.size.value_or(DefaultPieceSize),
+                        CopyMethod::Kernel,
+                        options.checksum,
+                        options.count.value_or(0)};
+    return RunTerminalJob(file, options.verbose, [&](JobControl& control, JobView& view) {
+        SplitWorker(job, control, view);
+    });
+}
+
+} // namespace
+
+const Command& SplitCommand() {
+    static const Command command{
+        "split",
+        "FILE",
+        "Write FILE.001, FILE.002, ... each of SIZE bytes but the last, which holds the rest;\n"
+        "or N pieces, each of the size that makes N, but the last no larger.\n",
+        Spellings(Rules),
+        "SIZE is a whole number of bytes, or one followed by K, M or G (powers of 1024)\n"
+        "or KB, MB or GB (powers of 1000).\n",
+        [](const QList<QByteArray>& words) {
+            return RunCommand(SplitCommand(), Rules, words, Split);
+        }};
+    return command;
+}

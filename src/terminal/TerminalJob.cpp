@@ -1,0 +1,80 @@
+#include "terminal/TerminalJob.h"
+
+#include "base/PathParts.h"
+#include "base/SystemReason.h"
+#include "terminal/CommandLine.h"
+#include "terminal/QuotedName.h"
+#include "terminal/TerminalJobView.h"
+#include "terminal/TerminalOutput.h"
+
+#include <cerrno>
+#include <csignal>
+#include <sys/stat.h>
+
+namespace {
+
+// Why `path` is not an existing folder; empty when it is one.
+QString WhyNoFolder(const QByteArray& path) {
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0)
+        return SystemReason(errno);
+    if (!S_ISDIR(info.st_mode))
+        return SystemReason(ENOTDIR);
+    return {};
+}
+
+// The job that Ctrl-C, TERM and HUP cancel.
+JobControl terminalJob;
+// The signal that cancelled it; 0 while none did.
+volatile std::sig_atomic_t stoppedBy = 0;
+
+void CancelJob(int signal) {
+    stoppedBy = signal;
+    terminalJob.cancel = true;
+}
+
+void CancelOnSignals() {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        // A job started in the background of a script ignores Ctrl-C, as the shell meant it to.
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = CancelJob;
+        action.sa_flags = SA_RESTART | SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+} // namespace
+
+QByteArray GivenFolder(const QByteArray& value) {
+    if (value.isEmpty())
+        throw UsageProblem("the folder of --destination is empty; leave the option out to write "
+                           "beside the file");
+    return value;
+}
+
+std::optional<QByteArray> DestinationFolder(const std::optional<QByteArray>& given,
+                                            const QByteArray& file) {
+    QByteArray folder = given.value_or(FolderPart(file));
+    if (folder.isEmpty())
+        return folder; // the current folder
+    if (const QString why = WhyNoFolder(folder); !why.isEmpty()) {
+        Complain("cannot use folder " + QuotedName(folder) + ": " + why.toLocal8Bit());
+        return std::nullopt;
+    }
+    if (!folder.endsWith('/'))
+        folder += '/';
+    return folder;
+}
+
+int RunTerminalJob(const QByteArray& subject, bool verbose,
+                   const std::function<void(JobControl& control, JobView& view)>& job) {
+    TerminalJobView view(stderr, subject, verbose);
+    CancelOnSignals();
+    job(terminalJob, view);
+    // A shell reports a program that a signal ended as 128 and the signal's number.
+    return view.ExitStatus() == 130 && stoppedBy != 0 ? 128 + stoppedBy : view.ExitStatus();
+}
