@@ -205,8 +205,8 @@ private slots:
         cancel = false;
         FileCopier copier(CopyMethod::Blocks, cancel);
 
-        const LockedFile in = LockedFile::OpenForReading(QFile::encodeName(source));
-        const LockedFile out = LockedFile::CreateForWriting(QFile::encodeName(target));
+        const CheckedFile in = CheckedFile::OpenForReading(QFile::encodeName(source));
+        const CheckedFile out = CheckedFile::CreateForWriting(QFile::encodeName(target));
         QList<qint64> reported;
         copier.Copy({in, 0, out, 0, length}, FaultReason::SourceShrank,
                     [&](qint64 done) { reported << done; });
