@@ -389,11 +389,12 @@ int RunMd5(const QString& path) {
     Finish();
 }
 
-// The checksum as a click runs it: on a worker, the window waiting in its nested event loop.
+// The checksum as a click runs it: on a worker, its result coming back to the window as an event.
 int RunWindowMd5(int argc, char** argv, const QString& path) {
     BenchWindow window(argc, argv);
     const Stopwatch watch(RUSAGE_SELF);
     window.frm.CalculateFileChecksum(QFile::encodeName(path));
+    window.RunUntil([&] { return window.frm.Button1->isEnabled(); }, std::chrono::milliseconds(1));
     watch.Report();
     const QString digest = window.frm.txtMD5->text();
     if (digest.size() != 32)
@@ -524,14 +525,9 @@ int RunResponsiveness(int argc, char** argv, const QStringList& paths) {
     if (!StartJoinWorker(TJoinJob{QFile::encodeName(joinPiece), QFile::encodeName(joinDest)},
                          frm.JoinJob, joinView))
         Fail("the join did not start");
-    // The checksum runs as a click would run it: its own event loop nested in the window's.
-    QTimer::singleShot(0, &frm, [&] {
-        checksumRunning = true;
-        frm.CalculateFileChecksum(QFile::encodeName(md5File));
-        checksumRunning = false;
-        checksumEnded = true;
-        checksumSeconds = SecondsSince(start);
-    });
+    // The checksum runs as a click would run it, its result coming back as an event.
+    checksumRunning = true;
+    frm.CalculateFileChecksum(QFile::encodeName(md5File));
     // Checked every 10 ms, like the probe, so that it adds little to the window thread's work.
     window.RunUntil(
         [&] {
@@ -539,6 +535,11 @@ int RunResponsiveness(int argc, char** argv, const QStringList& paths) {
                 splitSeconds = SecondsSince(start);
             if (joinSeconds == 0 && !frm.JoinRunning)
                 joinSeconds = SecondsSince(start);
+            if (checksumRunning && frm.Button1->isEnabled()) {
+                checksumRunning = false;
+                checksumEnded = true;
+                checksumSeconds = SecondsSince(start);
+            }
             return splitSeconds > 0 && joinSeconds > 0 && checksumEnded;
         },
         std::chrono::milliseconds(10));
