@@ -1,9 +1,9 @@
 #include "terminal/TerminalChecksum.h"
 
+#include "base/QuotedName.h"
 #include "base/SystemReason.h"
-#include "checksum/ComputeFileMD5.h"
 #include "checksum/ChecksumLines.h"
-#include "terminal/QuotedName.h"
+#include "checksum/ComputeFileMD5.h"
 #include "terminal/TerminalJobView.h"
 #include "terminal/TerminalOutput.h"
 

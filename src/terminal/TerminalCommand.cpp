@@ -2,10 +2,10 @@
 
 #include "base/AppInfo.h"
 #include "base/PathParts.h"
+#include "base/QuotedName.h"
 #include "base/SystemReason.h"
 #include "jobs/JoinWorker.h"
 #include "jobs/SplitWorker.h"
-#include "terminal/QuotedName.h"
 #include "terminal/TerminalChecksum.h"
 #include "terminal/TerminalJobView.h"
 #include "terminal/TerminalOutput.h"

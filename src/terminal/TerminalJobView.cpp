@@ -1,9 +1,9 @@
 #include "terminal/TerminalJobView.h"
 
 #include "base/PathParts.h"
+#include "base/QuotedName.h"
 #include "lang/LeftoverWords.h"
 #include "lang/ReasonWords.h"
-#include "terminal/QuotedName.h"
 #include "terminal/TerminalOutput.h"
 
 #include <sys/ioctl.h>

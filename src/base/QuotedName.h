@@ -8,3 +8,7 @@
 // character or byte that the locale cannot print as a $'\n' or $'\377' piece, so that nothing in
 // a name can act on the terminal and the text can be pasted back into a shell.
 QByteArray QuotedName(QByteArrayView name);
+
+// Whether `name` holds anything that QuotedName writes as a $'…' piece: a control character, such
+// as a line break, or a byte that the locale cannot print.
+bool HasUnprintable(QByteArrayView name);
