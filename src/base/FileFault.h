@@ -29,6 +29,7 @@ enum class FaultReason {
     DigestDiffers,   // the joined file's digest, `found`, is not `wanted`, which `other` lists
     ListMalformed,   // a checksum list holds no line in md5sum's format
     ListNamesOther,  // a checksum list's line is for another file, `other`
+    NotAPiece,       // the file to join from bears a name that no piece of a set bears
     Unexpected,      // a failure that the program did not foresee
 };
 

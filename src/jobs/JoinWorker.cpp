@@ -51,12 +51,24 @@ void RefuseAnythingButAFile(const LockedFile& piece) {
             FileFault::Own(FileStep::Open, piece.Path(), FaultReason::NotARegularFile));
 }
 
-// The sizes of pieces 1, 2, … up to the first number that does not exist; cut short by a cancel.
+// The piece of that name, or nothing where the set ends: no file bears the name, or the system
+// refuses the name as too long, so that no piece can bear it.
+std::optional<LockedFile> OpenIfPiece(const QByteArray& name) {
+    try {
+        return LockedFile::OpenIfExists(name);
+    } catch (const FileIoError& error) {
+        if (error.Fault().reason != FaultReason::SystemError || error.Fault().error != ENAMETOOLONG)
+            throw;
+        return std::nullopt;
+    }
+}
+
+// The sizes of pieces 1, 2, … up to the first number that no piece bears; cut short by a cancel.
 // A piece that exists but cannot be opened stops the join.
 std::vector<qint64> MeasureSet(const PieceSet& set, const JobControl& control) {
     std::vector<qint64> sizes;
     for (qint64 k = 1; !control.cancel; ++k) {
-        auto piece = LockedFile::OpenIfExists(set.PieceName(k));
+        auto piece = OpenIfPiece(set.PieceName(k));
         if (!piece)
             break;
         RefuseAnythingButAFile(*piece);
@@ -126,6 +138,9 @@ int JoinedPercent(qint64 done, qint64 total) {
 JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
     if (const auto fault = WhyNotAPiece(job.PiecePath))
         return {JobOutcome::End::PieceUnopened, *fault};
+    // Its set would be looked for under names that no split wrote.
+    if (!IsPieceName(job.PiecePath))
+        throw FileIoError(FileFault::Own(FileStep::Open, job.PiecePath, FaultReason::NotAPiece));
     const PieceSet set = PieceSet::FromPiece(job.PiecePath);
     const QByteArray target = set.JoinedFileName(job.DestFolder);
 

@@ -37,6 +37,9 @@ private:
     QByteArray joinedName; // a file name part
 };
 
+// Whether the file name part of `path` is a piece's: ".00" and a number from 1 up, written without
+// leading zeros, at its end (name.001, name.0010). A split writes no other name.
+bool IsPieceName(const QByteArray& path);
 // DestFolder + file name part of SourceFile + ".00" + n.
 QByteArray PieceFileName(const QByteArray& destFolder, const QByteArray& sourceFile, qint64 n);
 // The prefix of the set that `piecePath` belongs to.

@@ -131,6 +131,8 @@ inline constexpr Text MSG_REASON_LIST_MALFORMED{"MSG_REASON_LIST_MALFORMED",
                                                 "no checksum line in md5sum's format"};
 inline constexpr Text MSG_REASON_LIST_OTHER{"MSG_REASON_LIST_OTHER",
                                             "it lists %1, not the joined file"};
+inline constexpr Text MSG_REASON_NOT_A_PIECE{"MSG_REASON_NOT_A_PIECE",
+                                             "not a piece of a set (NAME.001, NAME.002, …)"};
 
 // What screen readers say for controls whose caption tells too little; applied by SetLanguage.
 inline constexpr Text SplitBrowseName{"cmdSplitBrowse.AccessibleName", "Choose the file to split"};
@@ -213,6 +215,7 @@ inline constexpr std::array All{
     MSG_REASON_DIGEST_DIFFERS,
     MSG_REASON_LIST_MALFORMED,
     MSG_REASON_LIST_OTHER,
+    MSG_REASON_NOT_A_PIECE,
     SplitBrowseName,
     SplitDestinationBrowseName,
     SizeUnitName,

@@ -42,6 +42,8 @@ const LangKey::Text& OwnReasonText(FaultReason reason) {
         return LangKey::MSG_REASON_LIST_MALFORMED;
     case FaultReason::ListNamesOther:
         return LangKey::MSG_REASON_LIST_OTHER;
+    case FaultReason::NotAPiece:
+        return LangKey::MSG_REASON_NOT_A_PIECE;
     case FaultReason::SystemError:
     case FaultReason::Unexpected:
         break;

@@ -46,44 +46,53 @@ private slots:
         QTest::addColumn<QByteArray>("piece");
         QTest::addColumn<QByteArray>("prefix");
         QTest::addColumn<QByteArray>("joined"); // into folder "/back/"
+        QTest::addColumn<bool>("isPiece");      // a name that a split writes
         QTest::newRow("piece 1") << QByteArray("/out/movie.avi.001")
-                                 << QByteArray("/out/movie.avi.00")
-                                 << QByteArray("/back/movie.avi");
+                                 << QByteArray("/out/movie.avi.00") << QByteArray("/back/movie.avi")
+                                 << true;
         QTest::newRow("piece 5") << QByteArray("/out/x.005") << QByteArray("/out/x.00")
-                                 << QByteArray("/back/x");
+                                 << QByteArray("/back/x") << true;
         // From the tenth piece on, the name still leads to the whole set.
         QTest::newRow("piece 10") << QByteArray("/out/x.0010") << QByteArray("/out/x.00")
-                                  << QByteArray("/back/x");
-        QTest::newRow("piece 123")
-            << QByteArray("/out/x.00123") << QByteArray("/out/x.00") << QByteArray("/back/x");
+                                  << QByteArray("/back/x") << true;
+        QTest::newRow("piece 123") << QByteArray("/out/x.00123") << QByteArray("/out/x.00")
+                                   << QByteArray("/back/x") << true;
         QTest::newRow("piece 12 of a name holding .00")
             << QByteArray("/out/a.00b.0012") << QByteArray("/out/a.00b.00")
-            << QByteArray("/back/a.00b");
+            << QByteArray("/back/a.00b") << true;
         QTest::newRow("leading zero is no piece number")
-            << QByteArray("/out/x.00010") << QByteArray("/out/x.0001") << QByteArray("/back/x.0");
+            << QByteArray("/out/x.00010") << QByteArray("/out/x.0001") << QByteArray("/back/x.0")
+            << false;
         QTest::newRow("no digits after the mark")
-            << QByteArray("/out/x.00") << QByteArray("/out/x.0") << QByteArray("/back/");
+            << QByteArray("/out/x.00") << QByteArray("/out/x.0") << QByteArray("/back/") << false;
         QTest::newRow("outside the scheme")
             << QByteArray("/out/report.txt") << QByteArray("/out/report.tx")
-            << QByteArray("/back/report");
+            << QByteArray("/back/report") << false;
         QTest::newRow("four characters")
-            << QByteArray("/out/a.bc") << QByteArray("/out/a.b") << QByteArray("/back/");
+            << QByteArray("/out/a.bc") << QByteArray("/out/a.b") << QByteArray("/back/") << false;
         QTest::newRow("three characters")
-            << QByteArray("/out/abc") << QByteArray("/out/ab") << QByteArray("/back/abc");
+            << QByteArray("/out/abc") << QByteArray("/out/ab") << QByteArray("/back/abc") << false;
         QTest::newRow("invalid UTF-8")
             << QByteArray("/out/bad\xff.001") << QByteArray("/out/bad\xff.00")
-            << QByteArray("/back/bad\xff");
+            << QByteArray("/back/bad\xff") << true;
         QTest::newRow("piece 10, invalid UTF-8")
             << QByteArray("/out/\xfe.0010") << QByteArray("/out/\xfe.00")
-            << QByteArray("/back/\xfe");
-        QTest::newRow("empty") << QByteArray("") << QByteArray("") << QByteArray("/back/");
+            << QByteArray("/back/\xfe") << true;
+        QTest::newRow("piece number zero") << QByteArray("/out/x.000") << QByteArray("/out/x.00")
+                                           << QByteArray("/back/x") << false;
+        QTest::newRow("a folder named as a piece")
+            << QByteArray("/out/a.001/report.txt") << QByteArray("/out/a.001/report.tx")
+            << QByteArray("/back/report") << false;
+        QTest::newRow("empty") << QByteArray("") << QByteArray("") << QByteArray("/back/") << false;
     }
     void joinNames() {
         QFETCH(QByteArray, piece);
         QFETCH(QByteArray, prefix);
         QFETCH(QByteArray, joined);
+        QFETCH(bool, isPiece);
         QCOMPARE(PiecePrefix(piece), prefix);
         QCOMPARE(JoinedFileName("/back/", piece), joined);
+        QCOMPARE(IsPieceName(piece), isPiece);
     }
 
     void prefixRebuildsEveryPieceName() {

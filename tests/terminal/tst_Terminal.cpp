@@ -303,9 +303,10 @@ private slots:
         QTest::newRow("piece missing")
             << QStringList{"join", "gone.001"} << 1
             << QByteArray("pellacorn: cannot open 'gone.001': No such file or directory\n");
-        QTest::newRow("no first piece")
+        QTest::newRow("a name that is no piece")
             << QStringList{"join", "ten.bin"} << 1
-            << QByteArray("pellacorn: cannot open 'ten.bi1': No such file or directory\n");
+            << QByteArray("pellacorn: cannot open 'ten.bin': not a piece of a set (NAME.001, "
+                          "NAME.002, ...)\n");
         QTest::newRow("a gap in the set")
             << QStringList{"join", "g.001"} << 1
             << QByteArray("pellacorn: cannot open 'g.002': missing, while 'g.003' is there\n");
@@ -316,9 +317,10 @@ private slots:
         QTest::newRow("a link to nothing in the set")
             << QStringList{"join", "l.001"} << 1
             << QByteArray("pellacorn: cannot open 'l.002': a symbolic link to nothing\n");
-        QTest::newRow("joined file would be its own piece")
+        QTest::newRow("a name too short for a piece")
             << QStringList{"join", "abc"} << 1
-            << QByteArray("pellacorn: cannot create 'abc': it is one of the pieces being joined\n");
+            << QByteArray("pellacorn: cannot open 'abc': not a piece of a set (NAME.001, "
+                          "NAME.002, ...)\n");
         QTest::newRow("full disk")
             << QStringList{"join", "x.001", "-d", "full"} << 1
             << QByteArray("pellacorn: cannot write 'full/x': No space left on device\n");
