@@ -64,21 +64,21 @@ QByteArray PieceSet::ChecksumFileName() const {
     return FolderPart(prefix) + joinedName + ".md5";
 }
 
+std::optional<qint64> PieceSet::NumberOf(QByteArrayView name) const {
+    const QByteArray stem = FileNamePart(prefix);
+    return name.startsWith(stem) ? PlainNumber(name.sliced(stem.size())) : std::nullopt;
+}
+
 std::vector<qint64> PieceSet::ExistingNumbers() const {
     const QByteArray folder = FolderPart(prefix);
-    const QByteArray stem = FileNamePart(prefix);
     std::vector<qint64> numbers;
     const std::unique_ptr<DIR, int (*)(DIR*)> listing(
         ::opendir(folder.isEmpty() ? "." : folder.constData()), ::closedir);
     if (!listing)
         return numbers;
-    while (const dirent* entry = ::readdir(listing.get())) {
-        const QByteArrayView name(entry->d_name);
-        if (!name.startsWith(stem))
-            continue;
-        if (const auto number = PlainNumber(name.sliced(stem.size())))
+    while (const dirent* entry = ::readdir(listing.get()))
+        if (const auto number = NumberOf(QByteArrayView(entry->d_name)))
             numbers.push_back(*number);
-    }
     std::sort(numbers.begin(), numbers.end());
     return numbers;
 }

@@ -1,9 +1,12 @@
 #include "lang/LeftoverWords.h"
 
-QString LeftoverWords(const QByteArray& first, const QByteArray& last, const Wording& wording) {
+QString LeftoverWords(const QByteArray& first, const QByteArray& last, bool listed,
+                      const Wording& wording) {
     if (first == last)
-        return wording.text(LangKey::MSG_SPLIT_LEFTOVER).arg(wording.shown(first));
-    return wording.text(LangKey::MSG_SPLIT_LEFTOVERS)
+        return wording
+            .text(listed ? LangKey::MSG_SPLIT_LEFTOVER_LISTED : LangKey::MSG_SPLIT_LEFTOVER)
+            .arg(wording.shown(first));
+    return wording.text(listed ? LangKey::MSG_SPLIT_LEFTOVERS_LISTED : LangKey::MSG_SPLIT_LEFTOVERS)
         .arg(wording.shown(first), wording.shown(last));
 }
 
@@ -16,10 +19,6 @@ QString BeyondGapWords(const QByteArray& first, const QByteArray& last, const Wo
 
 QString CutShortWords(const QByteArray& piece, const Wording& wording) {
     return wording.text(LangKey::MSG_SPLIT_CUT_SHORT).arg(wording.shown(piece));
-}
-
-QString StaleListWords(const QByteArray& list, const Wording& wording) {
-    return wording.text(LangKey::MSG_SPLIT_STALE_LIST).arg(wording.shown(list));
 }
 
 QString SourceGrewWords(const QByteArray& source, const Wording& wording) {

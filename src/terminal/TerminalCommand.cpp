@@ -5,6 +5,7 @@
 #include "base/SystemReason.h"
 #include "jobs/JoinWorker.h"
 #include "jobs/SplitWorker.h"
+#include "jobs/UnstoppableWork.h"
 #include "terminal/QuotedName.h"
 #include "terminal/TerminalChecksum.h"
 #include "terminal/TerminalJobView.h"
@@ -208,12 +209,16 @@ void RefuseEmptyFolder(const Arguments& arguments) {
 }
 
 // The job that Ctrl-C, TERM and HUP cancel, as the window's Cancel does; a second one ends the
-// program.
+// program, once a copy over an old file that it may be making is done.
 JobControl terminalJob;
 // The signal that cancelled it; 0 while none did.
 volatile std::sig_atomic_t stoppedBy = 0;
 
 void CancelJob(int signal) {
+    if (stoppedBy != 0) {
+        EndBySignal(signal);
+        return;
+    }
     stoppedBy = signal;
     terminalJob.cancel = true;
 }
@@ -226,7 +231,7 @@ void CancelOnSignals() {
             continue;
         struct sigaction action {};
         action.sa_handler = CancelJob;
-        action.sa_flags = SA_RESTART | SA_RESETHAND;
+        action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
         sigaction(signal, &action, nullptr);
     }
@@ -247,8 +252,10 @@ int Split(const Arguments& arguments) {
         return Failure;
     TerminalJobView view(stderr, file, arguments.Has("verbose"));
     CancelOnSignals();
-    SplitWorker(TSplitJob{file, *folder, chunkSize, CopyMethod::Kernel, arguments.Has("checksum")},
-                terminalJob, view);
+    // The last of the two given counts; the list is written unless asked not to.
+    const bool writeList = arguments.LastOf({"checksum", "no-checksum"}) != "no-checksum";
+    SplitWorker(TSplitJob{file, *folder, chunkSize, CopyMethod::Kernel, writeList}, terminalJob,
+                view);
     return JobStatus(view);
 }
 
@@ -287,11 +294,15 @@ const QList<Command>& Commands() {
     static const QList<Command> commands{
         {"split",
          "FILE",
-         "Write FILE.001, FILE.002, ... each of SIZE bytes but the last, which holds the rest.\n",
+         "Write FILE.001, FILE.002, ... each of SIZE bytes but the last, which holds the rest,\n"
+         "and FILE.md5 beside them: md5sum's line for each piece and, once the split has\n"
+         "finished, for the whole file. A split that is stopped leaves FILE.md5 without\n"
+         "the whole file's line, and a join of its pieces is refused.\n",
          {{'s', "size", "SIZE", "piece size; 100M when not given"},
           {'d', "destination", "FOLDER", "write into FOLDER instead of FILE's own folder"},
-          {'m', "checksum", nullptr,
-           "also write FILE.md5 beside the pieces, in md5sum's format, for the join to check"},
+          {'m', "checksum", nullptr, "write FILE.md5 (the default)"},
+          {0, "no-checksum", nullptr,
+           "keep no FILE.md5: it is written while the split runs and removed at its end"},
           VerboseOption,
           HelpOption},
          Split},
@@ -300,8 +311,11 @@ const QList<Command>& Commands() {
          "Write the file that PIECE's set was split from, joining the set from its first\n"
          "piece up to the first number that is missing. The pieces must have the sizes\n"
          "that a split gives them: the first one's size, and the last no larger. When\n"
-         "NAME.md5 lies beside PIECE and names the joined file NAME, what is written is\n"
-         "checked against it.\n",
+         "NAME.md5 lies beside PIECE, each piece is checked against its line as it is read\n"
+         "and the joined file against NAME's, and the joined file takes its name only once\n"
+         "every check has passed. The join is refused when NAME.md5 cannot be read, holds\n"
+         "no line of md5sum's format, lacks NAME's line (a split that did not finish), or\n"
+         "lists other pieces than those present. Without NAME.md5 nothing is checked.\n",
          {{'d', "destination", "FOLDER", "write into FOLDER instead of PIECE's own folder"},
           {0, "any-sizes", nullptr, "join pieces of any sizes whole, as a set made by hand"},
           VerboseOption,

@@ -1,6 +1,7 @@
 #include "terminal/TerminalJobView.h"
 
 #include "base/PathParts.h"
+#include "lang/JoinWords.h"
 #include "lang/LeftoverWords.h"
 #include "lang/ReasonWords.h"
 #include "terminal/QuotedName.h"
@@ -25,6 +26,8 @@ QString StepWords(FileStep step) {
         return QStringLiteral("close");
     case FileStep::Replace:
         return QStringLiteral("replace");
+    case FileStep::Remove:
+        return QStringLiteral("remove");
     case FileStep::None:
         break;
     }
@@ -52,6 +55,21 @@ QString Duration(double seconds) {
                          : minutesAndSeconds;
 }
 
+// What a join that did not finish left under the joined file's name; empty for anything else.
+QString RemainsWords(const JoinRemains& remains, const Wording& wording) {
+    switch (remains.kind) {
+    case JoinRemains::Kind::NothingLeft:
+        return NotMadeWords(remains.path, wording);
+    case JoinRemains::Kind::OldFileKept:
+        return OldFileKeptWords(remains.path, wording);
+    case JoinRemains::Kind::Incomplete:
+        return IncompleteWords(remains.path, remains.held, remains.total, wording);
+    case JoinRemains::Kind::None:
+        break;
+    }
+    return {};
+}
+
 // The width of the terminal that `stream` writes to; 0 when it does not say.
 int Columns(std::FILE* stream) {
     winsize size{};
@@ -73,8 +91,11 @@ QString ReasonInEnglish(const FileFault& fault) {
 
 QString FaultWords(const FileFault& fault) {
     const QString reason = ReasonInEnglish(fault);
-    if (fault.step == FileStep::None || fault.path.isEmpty())
+    if (fault.path.isEmpty())
         return reason;
+    // A file that is refused for what it holds, where no step of reading or writing failed.
+    if (fault.step == FileStep::None)
+        return QString::fromLocal8Bit(QuotedName(fault.path)) + QStringLiteral(": ") + reason;
     return QStringLiteral("cannot %1 %2: %3")
         .arg(StepWords(fault.step), QString::fromLocal8Bit(QuotedName(fault.path)), reason);
 }
@@ -172,14 +193,18 @@ void TerminalJobView::ShowNotes(const JobOutcome& outcome) {
     if (!left.cutShort.isEmpty())
         Warn(CutShortWords(left.cutShort, TerminalWording()));
     if (!left.first.isEmpty())
-        Warn(LeftoverWords(left.first, left.last, TerminalWording()));
+        Warn(LeftoverWords(left.first, left.last, left.listed, TerminalWording()));
     if (!left.beyondGapFirst.isEmpty())
         Warn(BeyondGapWords(left.beyondGapFirst, left.beyondGapLast, TerminalWording()));
-    if (!left.staleList.isEmpty())
-        Warn(StaleListWords(left.staleList, TerminalWording()));
     if (!outcome.grownSource.isEmpty())
         Warn(SourceGrewWords(outcome.grownSource, TerminalWording()));
+    if (const QString remains = RemainsWords(outcome.remains, TerminalWording());
+        !remains.isEmpty())
+        Warn(remains);
     const ChecksumCheck& check = outcome.checksum;
+    if (outcome.end == JobOutcome::End::Done && check.result == ChecksumCheck::Result::NoList &&
+        !check.list.isEmpty())
+        Warn(NoListWords(check.list, TerminalWording()));
     if (check.result == ChecksumCheck::Result::Unchecked)
         Warn(QStringLiteral("cannot check %1 against %2: %3")
                  .arg(QString::fromLocal8Bit(QuotedName(subject)),

@@ -1,6 +1,7 @@
 #include "window/WindowJobView.h"
 
 #include "base/PathParts.h"
+#include "lang/JoinWords.h"
 #include "lang/LangText.h"
 #include "lang/LeftoverWords.h"
 #include "lang/ReasonWords.h"
@@ -42,6 +43,21 @@ QString WithFault(const LangKey::Text& text, const FileFault& fault) {
     return GetLangText(text) + QLatin1Char('\n') + line;
 }
 
+// What a join that did not finish left under the joined file's name; empty for anything else.
+QString RemainsWords(const JoinRemains& remains) {
+    switch (remains.kind) {
+    case JoinRemains::Kind::NothingLeft:
+        return NotMadeWords(remains.path, WindowWording());
+    case JoinRemains::Kind::OldFileKept:
+        return OldFileKeptWords(remains.path, WindowWording());
+    case JoinRemains::Kind::Incomplete:
+        return IncompleteWords(remains.path, remains.held, remains.total, WindowWording());
+    case JoinRemains::Kind::None:
+        break;
+    }
+    return {};
+}
+
 // The lines beneath a job's message: the pieces that a split left behind it, a source that grew
 // meanwhile, and what a join made of the set's checksum list.
 QString Notes(const JobOutcome& outcome) {
@@ -50,15 +66,18 @@ QString Notes(const JobOutcome& outcome) {
     if (!left.cutShort.isEmpty())
         lines << CutShortWords(left.cutShort, WindowWording());
     if (!left.first.isEmpty())
-        lines << LeftoverWords(left.first, left.last, WindowWording());
+        lines << LeftoverWords(left.first, left.last, left.listed, WindowWording());
     if (!left.beyondGapFirst.isEmpty())
         lines << BeyondGapWords(left.beyondGapFirst, left.beyondGapLast, WindowWording());
-    if (!left.staleList.isEmpty())
-        lines << StaleListWords(left.staleList, WindowWording());
     if (!outcome.grownSource.isEmpty())
         lines << SourceGrewWords(outcome.grownSource, WindowWording());
+    if (const QString remains = RemainsWords(outcome.remains); !remains.isEmpty())
+        lines << remains;
     const ChecksumCheck& check = outcome.checksum;
     const QString list = WindowWording().shown(check.list);
+    if (outcome.end == JobOutcome::End::Done && check.result == ChecksumCheck::Result::NoList &&
+        !check.list.isEmpty())
+        lines << NoListWords(check.list, WindowWording());
     if (check.result == ChecksumCheck::Result::Matched)
         lines << GetLangText(LangKey::MSG_JOIN_VERIFIED).arg(list);
     if (check.result == ChecksumCheck::Result::Unchecked)
