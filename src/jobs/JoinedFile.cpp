@@ -1,7 +1,6 @@
 #include "jobs/JoinedFile.h"
 
 #include "base/PathParts.h"
-#include "jobs/FileCopier.h"
 #include "jobs/UnstoppableWork.h"
 
 #include <cerrno>
@@ -38,10 +37,6 @@ std::optional<NewFile> CreateAside(const QList<QByteArray>& folders, qint64 size
                     return file;
     return std::nullopt;
 }
-
-// The reads and writes of the copy over the old file run to their end: stopped half-way, they
-// would leave neither the old file nor the new one in its place.
-const std::atomic<bool> NeverCancelled{false};
 
 } // namespace
 
@@ -102,14 +97,13 @@ void JoinedFile::CopyOverTheOldFile() {
     try {
         // The room first: a full disk then fails with the old file as it was.
         old->Reserve(size);
+        // Once the old file begins to change, the copy runs to its end: in a process of its own,
+        // which a KILL of this one leaves going, while this one holds the signals that would end
+        // it, and the window's close, until the copy is done and the whole result's name gone.
         const UnstoppableWork copying;
         oldChanged = true;
-        FileCopier(CopyMethod::Kernel, NeverCancelled)
-            .Copy({fresh->File(), 0, *old, 0, size}, FaultReason::PieceEndedEarly, [](qint64) {});
-        old->CutTo(size);
-        old->Sync();
+        old->CopyOverInOwnProcess(fresh->File(), size, kept);
         old->Close();
-        // Its name goes before the program may end: nothing is left behind.
         fresh.reset();
     } catch (const FileIoError& error) {
         fresh->Keep();
