@@ -154,15 +154,17 @@ ordered_pieces() { # folder, [file name, piece count]
 }
 
 # Runs "$1.$2", "$1.$3"... once each for every run into an empty $out, starting with a different
-# one each time, so that a drift of the machine's load falls on all alike; records the blocks each
-# added as $1.$2.added_kib...
+# one each time and going the other way round every other run, so that a drift of the machine's
+# load, and what a heavy run leaves the disk to do, fall on all alike rather than on the one that
+# always came after it; records the blocks each added as $1.$2.added_kib...
 rotate_runs() { # kind, variants...
-    local kind=$1 i variant before
+    local kind=$1 i step variant before
     shift
     local order=("$@")
     for ((run = 1; run <= runs; ++run)); do
         for ((i = 0; i < ${#order[@]}; ++i)); do
-            variant=${order[(run + i) % ${#order[@]}]}
+            step=$((run % 2 ? i : -i))
+            variant=${order[(run + step + ${#order[@]}) % ${#order[@]}]}
             fresh "$out"
             before=$($blocks_counter)
             "$kind.$variant"
