@@ -390,11 +390,13 @@ xfs_targets() { # kind, the tool's name
         "(< 1 s: $(verdict "$(med "$1.terminal.seconds")" "<" 1)," \
         "< 1% added: $(verdict "$(added_share "$1.terminal" "$xfs_bytes")" "<" 1))"
 }
-# A window's job against the floor, in wall and in CPU time, and its target.
+# A window's job against the floor: the medians of wall and CPU time, the fastest runs (a busy
+# machine only ever slows a run), and the target.
 against_floor() { # kind
     local r
     r=$(ratio "$(med "$1.window.seconds")" "$(med "$1.floor.seconds")")
-    echo "$r x floor, CPU $(ratio "$(med "$1.window.cpu_seconds")" "$(med "$1.floor.cpu_seconds")") x" \
+    echo "$r x floor, CPU $(ratio "$(med "$1.window.cpu_seconds")" "$(med "$1.floor.cpu_seconds")") x," \
+        "fastest $(ratio "$(least "${fig[$1.window.seconds]}")" "$(least "${fig[$1.floor.seconds]}")") x" \
         "(<= 1.10 x floor: $(verdict "$r" "<=" 1.10))"
 }
 
