@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -211,6 +212,32 @@ void CheckedFile::Truncate() const {
     // not cut either: cutting it makes ext4 flush the new contents at close.
     if (S_ISREG(info.st_mode) && info.st_size > 0 && ::ftruncate(fd, 0) != 0)
         Fail(FileStep::Create, errno);
+}
+
+void CheckedFile::Reserve(qint64 size) const {
+    if (size <= 0)
+        return;
+    int reserved;
+    do {
+        reserved = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size);
+    } while (reserved != 0 && errno == EINTR);
+    if (reserved == 0)
+        return;
+    if (errno != EOPNOTSUPP && errno != ENOSYS)
+        Fail(FileStep::Write, errno);
+    // A filesystem that reserves nothing: at least the free room must be there.
+    const struct stat info = Status(FileStep::Write);
+    struct statvfs disk {};
+    if (::fstatvfs(fd, &disk) != 0)
+        return;
+    const qint64 held = qint64(info.st_blocks) * 512;
+    if (qint64(disk.f_bavail) * qint64(disk.f_frsize) < size - held)
+        Fail(FileStep::Write, ENOSPC);
+}
+
+void CheckedFile::CutTo(qint64 size) const {
+    if (::ftruncate(fd, size) != 0)
+        Fail(FileStep::Write, errno);
 }
 
 void CheckedFile::Sync() const {

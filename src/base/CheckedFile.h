@@ -75,6 +75,11 @@ public:
     void TakeLooksOf(const CheckedFile& original) const;
     // Empties a regular file; a device is left as it is.
     void Truncate() const;
+    // Takes the room on the disk for `size` bytes from the start of the file, without changing
+    // what it holds, so that a full disk fails here rather than part way through a write.
+    void Reserve(qint64 size) const;
+    // Cuts a regular file to `size` bytes.
+    void CutTo(qint64 size) const;
     // Waits until the file's bytes are on the disk.
     void Sync() const;
     // Reads up to `count` bytes at `position`; fewer only at the end of the file.

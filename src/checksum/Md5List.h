@@ -32,4 +32,3 @@ std::vector<ListedDigest> ParseMd5List(const QByteArrayView& contents);
 struct NoMd5List {};
 using Md5ListRead = std::variant<NoMd5List, std::vector<ListedDigest>, FileFault>;
 Md5ListRead ReadMd5List(const QByteArray& path, qint64 largest);
-

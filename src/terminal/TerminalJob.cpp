@@ -2,6 +2,7 @@
 
 #include "base/PathParts.h"
 #include "base/SystemReason.h"
+#include "jobs/UnstoppableWork.h"
 #include "terminal/CommandLine.h"
 #include "terminal/QuotedName.h"
 #include "terminal/TerminalJobView.h"
@@ -23,12 +24,17 @@ QString WhyNoFolder(const QByteArray& path) {
     return {};
 }
 
-// The job that Ctrl-C, TERM and HUP cancel.
+// The job that Ctrl-C, TERM and HUP cancel, as the window's Cancel does; a second one ends the
+// program, once a copy over an old file that it may be making is done.
 JobControl terminalJob;
 // The signal that cancelled it; 0 while none did.
 volatile std::sig_atomic_t stoppedBy = 0;
 
 void CancelJob(int signal) {
+    if (stoppedBy != 0) {
+        EndBySignal(signal);
+        return;
+    }
     stoppedBy = signal;
     terminalJob.cancel = true;
 }
@@ -41,7 +47,7 @@ void CancelOnSignals() {
             continue;
         struct sigaction action {};
         action.sa_handler = CancelJob;
-        action.sa_flags = SA_RESTART | SA_RESETHAND;
+        action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
         sigaction(signal, &action, nullptr);
     }

@@ -1,12 +1,14 @@
 #include "window/RunWindow.h"
 
 #include "base/AppInfo.h"
+#include "jobs/UnstoppableWork.h"
 #include "window/PellacornApplication.h"
 #include "window/TfrmMain.h"
 #include "window/WindowFont.h"
 
 #include <QByteArray>
 #include <QList>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <tuple>
@@ -22,6 +24,21 @@ QList<std::tuple<QtMsgType, QString>> startupMessages;
                "commands split, join and md5 need none (see 'pellacorn --help')\n",
                stderr);
     std::_Exit(1);
+}
+
+// INT, TERM and HUP end the window's program as they would by default, but wait for a copy over
+// an old file to be done. One that the program was started to ignore stays ignored.
+void EndOnSignalsWhenSafe() {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = EndBySignal;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 void HoldStartupMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -49,12 +66,16 @@ void RunWindow(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(AppDesktopId);
     LoadWindowFont();
 
+    EndOnSignalsWhenSafe();
     TfrmMain frmMain;
     frmMain.show();
     const int code = app.exec();
 
     // Workers are never waited for: one may still be copying, or waiting on the window that is
-    // gone. Nothing is saved at exit, so the process ends here without tearing down what they use.
+    // gone. Nothing is saved at exit, so the process ends here without tearing down what they use;
+    // only a copy over an old file is let finish, which cut would leave neither file whole.
+    frmMain.hide();
+    WaitForUnstoppableWork();
     std::fflush(nullptr);
     std::_Exit(code);
 }

@@ -326,20 +326,21 @@ private slots:
                                                         << "done" << 3;
         QTest::newRow("cancel over an existing file") << QList<qint64>{s, s, s} << 1 << "file"
                                                       << "cancel"
-                                                      << "cancelled" << -1;
-        QTest::newRow("cancel with no file of the name") << QList<qint64>{s, s, s} << 1 << "none"
-                                                         << "cancel"
-                                                         << "cancelled" << 1;
+                                                      << "cancelled, <d>x kept" << -1;
+        QTest::newRow("cancel with no file of the name")
+            << QList<qint64>{s, s, s} << 1 << "none"
+            << "cancel"
+            << "cancelled, <d>x holds 524288 of 1572864" << 1;
         QTest::newRow("full disk over an existing file")
             << QList<qint64>{s, s, s} << 1 << "file"
             << "full"
-            << "failed write <d>x: No space left on device" << -1;
+            << "failed write <d>x: No space left on device, <d>x kept" << -1;
         QTest::newRow("joined name a symbolic link") << QList<qint64>{s, s, s} << 1 << "link"
                                                      << ""
                                                      << "done" << 3;
         QTest::newRow("cancel through a symbolic link") << QList<qint64>{s, s, s} << 1 << "link"
                                                         << "cancel"
-                                                        << "cancelled" << -1;
+                                                        << "cancelled, <d>x kept" << -1;
     }
     void endsWholeOrLeavesTheOldFile() {
         QFETCH(QList<qint64>, sizes);
@@ -713,13 +714,15 @@ private slots:
     // a complete join.
     void setChangingAfterItWasMeasured_data() {
         QTest::addColumn<QString>("change");
-        QTest::addColumn<QString>("outcome"); // <2>: the second piece's path
+        QTest::addColumn<QString>("outcome"); // <2>: the second piece's path, <x>: the joined file
         QTest::addColumn<int>("joined");
-        const QString changed = "failed read <2>: the piece changed while the set was being joined";
+        const QString changed = "failed read <2>: the piece changed while the set was being "
+                                "joined, <x> holds 1000 of 3000";
         QTest::newRow("a piece shrinks") << "shrink" << changed << 1;
         QTest::newRow("a piece grows") << "grow" << changed << 1;
-        QTest::newRow("a piece vanishes") << "remove"
-                                          << "failed open <2>: No such file or directory" << 1;
+        QTest::newRow("a piece vanishes")
+            << "remove"
+            << "failed open <2>: No such file or directory, <x> holds 1000 of 3000" << 1;
         QTest::newRow("a piece appears after the last") << "append"
                                                         << "done" << 3;
     }
@@ -744,7 +747,8 @@ private slots:
 
         Join(view, Piece("x", 1), dest);
 
-        QCOMPARE(view.Outcomes(), QStringList{outcome.replace("<2>", Piece("x", 2))});
+        QCOMPARE(view.Outcomes(),
+                 QStringList{outcome.replace("<2>", Piece("x", 2)).replace("<x>", dest + "x")});
         QCOMPARE(TestFiles::Read(dest + "x"), Concat(set, joined));
     }
 
@@ -761,9 +765,14 @@ private slots:
         RecordingView view;
         Join(view, Piece("x", 1), dest);
 
+        // The joined file holds the first piece and what the second gave before it ended.
+        const QByteArray joined = TestFiles::Read(dest + "x");
         QCOMPARE(view.Outcomes(),
-                 QStringList{"failed read " + Piece("x", 2) + ": the piece ended before its size"});
-        QCOMPARE(TestFiles::Read(dest + "x").left(set[0].size()), set[0]);
+                 QStringList{"failed read " + Piece("x", 2) +
+                             ": the piece ended before its size, " + dest + "x holds " +
+                             QString::number(joined.size()) + " of 12288"});
+        QVERIFY(joined.size() > set[0].size());
+        QCOMPARE(joined.left(set[0].size()), set[0]);
     }
 
     void joinsAcrossTheFourGiBBoundary() {
