@@ -1,8 +1,6 @@
 #include "jobs/JoinedFile.h"
 
 #include "base/PathParts.h"
-#include "jobs/FileCopier.h"
-#include "jobs/JobControl.h"
 #include "jobs/UnstoppableWork.h"
 
 #include <cerrno>
@@ -104,14 +102,13 @@ void JoinedFile::CopyOverTheOldFile() {
     try {
         // The room first: a full disk then fails with the old file as it was.
         old->Reserve(size);
+        // Once the old file begins to change, the copy runs to its end: in a process of its own,
+        // which a KILL of this one leaves going, while this one holds the signals that would end
+        // it, and the window's close, until the copy is done and the whole result's name gone.
         const UnstoppableWork copying;
         oldChanged = true;
-        FileCopier(CopyMethod::Kernel, NeverCancelled)
-            .Copy({fresh->File(), 0, *old, 0, size}, FaultReason::PieceEndedEarly, [](qint64) {});
-        old->CutTo(size);
-        old->Sync();
+        old->CopyOverInOwnProcess(fresh->File(), size, kept);
         old->Close();
-        // Its name goes before the program may end: nothing is left behind.
         fresh.reset();
     } catch (const FileIoError& error) {
         fresh->Keep();

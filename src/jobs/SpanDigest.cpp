@@ -6,6 +6,9 @@
 namespace {
 // Large enough that the digest, not the reading, sets the pace.
 constexpr qint64 DigestBufferSize = 1024 * 1024;
+// A span smaller than this is digested on the job's own thread when it is waited for: starting a
+// thread for it would cost more than the digest itself.
+constexpr qint64 SmallestSpanOnAThread = 64 * 1024;
 
 [[noreturn]] void FailDigest(const QByteArray& path) {
     throw FileIoError(FileFault::Own(path.isEmpty() ? FileStep::None : FileStep::Read, path,
@@ -42,16 +45,14 @@ void SpanDigest::DigestSpan(Md5Digest& digest, const CheckedFile& file, qint64 p
 
 void SpanDigest::Start(const CheckedFile& file, qint64 position, qint64 length) {
     Wait();
-    whole.pending = std::async(std::launch::async, [this, &file, position, length] {
-        DigestSpan(whole.digest, file, position, length);
-    });
-    if (!each)
-        return;
-    if (!each->digest.Init())
+    if (each && !each->digest.Init())
         FailDigest(file.Path());
-    each->pending = std::async(std::launch::async, [this, &file, position, length] {
-        DigestSpan(each->digest, file, position, length);
-    });
+    const auto policy = length < SmallestSpanOnAThread ? std::launch::deferred : std::launch::async;
+    for (Stream* stream : {&whole, each ? &*each : nullptr})
+        if (stream)
+            stream->pending = std::async(policy, [this, stream, &file, position, length] {
+                DigestSpan(stream->digest, file, position, length);
+            });
 }
 
 void SpanDigest::WaitFor(Stream& stream) {
