@@ -45,3 +45,16 @@ void WaitForUnstoppableWork() {
     for (int now = running; now != 0; now = running)
         running.wait(now);
 }
+
+void HandleEndingSignals(void (*handler)(int signal)) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = handler;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+}

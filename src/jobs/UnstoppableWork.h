@@ -18,3 +18,7 @@ void EndBySignal(int signal);
 
 // Returns once no unstoppable work runs.
 void WaitForUnstoppableWork();
+
+// Hands INT, TERM and HUP to `handler`, but for one that the program was started to ignore: a
+// job started in the background of a script ignores Ctrl-C, as the shell meant it to.
+void HandleEndingSignals(void (*handler)(int signal));

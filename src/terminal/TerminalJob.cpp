@@ -39,20 +39,6 @@ void CancelJob(int signal) {
     terminalJob.cancel = true;
 }
 
-void CancelOnSignals() {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        // A job started in the background of a script ignores Ctrl-C, as the shell meant it to.
-        struct sigaction current {};
-        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
-            continue;
-        struct sigaction action {};
-        action.sa_handler = CancelJob;
-        action.sa_flags = SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        sigaction(signal, &action, nullptr);
-    }
-}
-
 } // namespace
 
 QByteArray GivenFolder(const QByteArray& value) {
@@ -79,7 +65,7 @@ std::optional<QByteArray> DestinationFolder(const std::optional<QByteArray>& giv
 int RunTerminalJob(const QByteArray& subject, bool verbose,
                    const std::function<void(JobControl& control, JobView& view)>& job) {
     TerminalJobView view(stderr, subject, verbose);
-    CancelOnSignals();
+    HandleEndingSignals(CancelJob);
     job(terminalJob, view);
     // A shell reports a program that a signal ended as 128 and the signal's number.
     return view.ExitStatus() == 130 && stoppedBy != 0 ? 128 + stoppedBy : view.ExitStatus();

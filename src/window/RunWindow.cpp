@@ -8,7 +8,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <tuple>
@@ -24,21 +23,6 @@ QList<std::tuple<QtMsgType, QString>> startupMessages;
                "commands split, join and md5 need none (see 'pellacorn --help')\n",
                stderr);
     std::_Exit(1);
-}
-
-// INT, TERM and HUP end the window's program as they would by default, but wait for a copy over
-// an old file to be done. One that the program was started to ignore stays ignored.
-void EndOnSignalsWhenSafe() {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction current {};
-        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
-            continue;
-        struct sigaction action {};
-        action.sa_handler = EndBySignal;
-        action.sa_flags = SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        sigaction(signal, &action, nullptr);
-    }
 }
 
 void HoldStartupMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -66,7 +50,9 @@ void RunWindow(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(AppDesktopId);
     LoadWindowFont();
 
-    EndOnSignalsWhenSafe();
+    // INT, TERM and HUP end the program as they would by default, but wait for a copy over an
+    // old file to be done.
+    HandleEndingSignals(EndBySignal);
     TfrmMain frmMain;
     frmMain.show();
     const int code = app.exec();
