@@ -23,7 +23,6 @@
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QEventLoop>
 #include <QFile>
 #include <QMimeData>
 #include <QScreen>
@@ -264,7 +263,9 @@ QPoint CentredTopLeft(const QRect& workArea, const QSize& outerSize) {
 void TfrmMain::closeEvent(QCloseEvent* event) {
     AppClosing = true;
     ChecksumJob.cancel = true;
-    emit closing();
+    // A running checksum ends with the window, its result unshown; nothing waits for its worker.
+    if (!Button1->isEnabled())
+        ShowChecksumResult({});
     QWidget::closeEvent(event);
 }
 
@@ -393,24 +394,25 @@ void TfrmMain::CalculateFileChecksum(const QByteArray& sFile) {
     Button1->setEnabled(false);
     txtMD5->clear();
     txtFileChecksum->setPath(sFile);
-    const QString result = RunChecksumWorker(sFile);
-    Timer1->stop();
-    if (!AppClosing)
-        txtMD5->setText(result);
-    Button1->setEnabled(true);
+    RunChecksumWorker(sFile);
 }
 
-QString TfrmMain::RunChecksumWorker(const QByteArray& file) {
-    QEventLoop wait;
-    connect(this, &TfrmMain::closing, &wait, &QEventLoop::quit);
-    const auto view = std::make_shared<ChecksumJobView>(wait);
+void TfrmMain::RunChecksumWorker(const QByteArray& file) {
+    // The ending comes as an event rather than through an event loop of the run's own: a loop
+    // nested here would hold the result back behind every box opened after it.
+    const auto view = std::make_shared<ChecksumJobView>(
+        *this, [this](const QString& digest) { ShowChecksumResult(digest); });
     ChecksumJob.cancel = AppClosing.load();
-    const bool started = StartJob(ChecksumJob, *view, [view, path = file, &control = ChecksumJob] {
+    StartJob(ChecksumJob, *view, [view, path = file, &control = ChecksumJob] {
         ChecksumWorker(path, control, *view);
     });
-    if (started && !AppClosing)
-        wait.exec();
-    return view->Digest();
+}
+
+void TfrmMain::ShowChecksumResult(const QString& digest) {
+    Timer1->stop();
+    if (!AppClosing)
+        txtMD5->setText(digest);
+    Button1->setEnabled(true);
 }
 
 void TfrmMain::Timer1Timer() {

@@ -234,6 +234,7 @@ private slots:
             joinField = frm->txtJoinPath->text();
         });
         frm->CalculateFileChecksum(QFile::encodeName(big));
+        QTRY_VERIFY_WITH_TIMEOUT(frm->Button1->isEnabled(), 60000);
 
         QCOMPARE(checksumFieldAfterSecondDrop, big);
         QCOMPARE(joinField, file);

@@ -102,6 +102,8 @@ private slots:
         QCOMPARE(firstPick.filters, QStringList{filter});
         QCOMPARE(firstPick.folder, dir.path());
         QCOMPARE(path->text(), first);
+        // A checksum runs from the pick, and the button takes no file until it has ended.
+        QTRY_VERIFY(browse->isEnabled());
 
         // Another program saves a file into the folder between the two picks.
         const QString second = dir.filePath("second.bin" + suffix);
