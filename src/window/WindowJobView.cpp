@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
+#include <algorithm>
 
 const JobTexts SplitTexts{LangKey::SplitButton, LangKey::CMD_SPLIT, LangKey::MSG_SPLIT_SUCCESS,
                           LangKey::MSG_SPLIT_ERROR, LangKey::MSG_SPLIT_CANCEL};
@@ -134,6 +135,11 @@ void WindowJobView::ShowProgress(const JobProgress& shown) {
         progress.setValue(percent);
         progress.setUpdatesEnabled(true);
     });
+}
+
+void WindowJobView::ShowBytes(const JobProgress& shown) {
+    // Inside a piece the bar moves too, but reaches 100 only once the last piece is whole.
+    ShowProgress({std::min(shown.percent, 99), shown.done, shown.total});
 }
 
 void WindowJobView::ShowOutcome(const JobOutcome& outcome) {
