@@ -3,7 +3,7 @@
 #include "terminal/CommandLine.h"
 #include "terminal/JoinCommand.h"
 #include "terminal/Md5Command.h"
-#include "terminal/QuotedName.h"
+#include "base/QuotedName.h"
 #include "terminal/SplitCommand.h"
 #include "terminal/TerminalOutput.h"
 

@@ -3,7 +3,7 @@
 #include "base/PathParts.h"
 #include "base/SystemReason.h"
 #include "terminal/CommandLine.h"
-#include "terminal/QuotedName.h"
+#include "base/QuotedName.h"
 #include "terminal/TerminalJobView.h"
 #include "terminal/TerminalOutput.h"
 

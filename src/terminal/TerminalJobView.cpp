@@ -2,7 +2,7 @@
 
 #include "base/PathParts.h"
 #include "lang/OutcomeNotes.h"
-#include "terminal/QuotedName.h"
+#include "base/QuotedName.h"
 #include "terminal/TerminalOutput.h"
 #include "terminal/TerminalWording.h"
 

@@ -5,8 +5,8 @@
 #include "lang/OutcomeNotes.h"
 #include "lang/ReasonWords.h"
 #include "window/MessageBox.h"
+#include "window/ShownName.h"
 
-#include <QFile>
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
@@ -24,7 +24,7 @@ namespace {
 const Wording& WindowWording() {
     static const Wording wording{
         [](const LangKey::Text& key) { return GetLangText(key); },
-        [](const QByteArray& path) { return QFile::decodeName(FileNamePart(path)); }};
+        [](const QByteArray& path) { return ShownName(FileNamePart(path)); }};
     return wording;
 }
 
@@ -33,13 +33,12 @@ QString WithFault(const LangKey::Text& text, const FileFault& fault) {
     // a joined file kept in the temporary folder, by its whole path.
     const Wording wording{WindowWording().text, [&fault](const QByteArray& path) {
                               return FolderPart(path) == FolderPart(fault.path)
-                                         ? QFile::decodeName(FileNamePart(path))
-                                         : QFile::decodeName(path);
+                                         ? ShownName(FileNamePart(path))
+                                         : ShownName(path);
                           }};
     const QString reason = ReasonWords(fault, wording);
-    const QString line = fault.path.isEmpty()
-                             ? reason
-                             : QFile::decodeName(fault.path) + QStringLiteral(": ") + reason;
+    const QString line =
+        fault.path.isEmpty() ? reason : ShownName(fault.path) + QStringLiteral(": ") + reason;
     return GetLangText(text) + QLatin1Char('\n') + line;
 }
 
