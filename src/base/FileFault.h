@@ -29,6 +29,7 @@ enum class FaultReason {
     DigestDiffers,   // the joined file's digest, `found`, is not `wanted`, which `other` lists
     ListMalformed,   // a checksum list holds no line in md5sum's format
     ListNamesOther,  // a checksum list's line is for another file, `other`
+    NotAPiece,       // the file to join from, `other`, bears a name that no piece of a set bears
     Unexpected,      // a failure that the program did not foresee
 };
 
@@ -39,7 +40,7 @@ struct FileFault {
     QByteArray path; // the system's bytes; empty when no file was involved
     FaultReason reason = FaultReason::SystemError;
     int error = 0;    // the system's error number, where it gave one
-    QByteArray other; // a second file that the reason names
+    QByteArray other; // a file that the reason names, beside `path` or alone
     // What the reason compares: sizes in decimal bytes, or digests in hex.
     QByteArray found;
     QByteArray wanted;

@@ -136,9 +136,7 @@ inline constexpr Text MSG_REASON_LIST_MALFORMED{"MSG_REASON_LIST_MALFORMED",
                                                 "no checksum line in md5sum's format"};
 inline constexpr Text MSG_REASON_LIST_OTHER{"MSG_REASON_LIST_OTHER",
                                             "it lists %1, not the joined file"};
-
-// The terminal's alone, in its built-in English, outside All: the window joins such a name as
-// the piece it is given. %1 is the name given to join.
+// Both views refuse a name to join that no split writes with these words; %1 is that name.
 inline constexpr Text MSG_NOT_A_PIECE{"MSG_NOT_A_PIECE",
                                       "%1 is not a piece of a set (NAME.001, NAME.002, …)"};
 
@@ -224,6 +222,7 @@ inline constexpr std::array All{
     MSG_REASON_DIGEST_DIFFERS,
     MSG_REASON_LIST_MALFORMED,
     MSG_REASON_LIST_OTHER,
+    MSG_NOT_A_PIECE,
     SplitBrowseName,
     SplitDestinationBrowseName,
     SizeUnitName,

@@ -42,6 +42,8 @@ const LangKey::Text& OwnReasonText(FaultReason reason) {
         return LangKey::MSG_REASON_LIST_MALFORMED;
     case FaultReason::ListNamesOther:
         return LangKey::MSG_REASON_LIST_OTHER;
+    case FaultReason::NotAPiece:
+        return LangKey::MSG_NOT_A_PIECE;
     case FaultReason::SystemError:
     case FaultReason::Unexpected:
         break;
@@ -57,6 +59,7 @@ QString ReasonWords(const FileFault& fault, const Wording& wording) {
         return SystemReason(fault.error);
     case FaultReason::PieceMissing:
     case FaultReason::ListNamesOther:
+    case FaultReason::NotAPiece:
         return wording.text(OwnReasonText(fault.reason)).arg(wording.shown(fault.other));
     case FaultReason::PieceOutOfShape:
         return wording.text(OwnReasonText(fault.reason))

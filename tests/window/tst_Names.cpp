@@ -63,11 +63,10 @@ class TestNames : public QObject, WindowFixture {
 
 private slots:
     void initTestCase() { SetAppFolderForTesting(QStringLiteral(PELLACORN_SOURCE_DIR "/")); }
-    void cleanupTestCase() {
-        SetAppFolderForTesting({});
-        QSettings(QStringLiteral("Orbelline"), QStringLiteral("Cleftware")).remove("Lang");
-    }
+    void cleanupTestCase() { SetAppFolderForTesting({}); }
     void init() {
+        // Each test's window starts in English, whichever language the one before chose.
+        QSettings(QStringLiteral("Orbelline"), QStringLiteral("Cleftware")).remove("Lang");
         QVERIFY(Open());
         QVERIFY(QDir(dir.path()).mkpath("joined"));
     }
@@ -117,6 +116,47 @@ private slots:
         QCOMPARE(shown, GetLangText(LangKey::MSG_JOIN_ERROR) + '\n' + tenth + ": " +
                             GetLangText(LangKey::MSG_REASON_NOT_A_FILE));
         QVERIFY2(seen[0].cut.isEmpty(), qPrintable(seen[0].cut));
+    }
+
+    // Piece 10 of this set could bear no name: the join takes the nine pieces that there are.
+    void setOfAsLongANameAsMayBeJoins() {
+        const QString source = dir.filePath(QString(251, u's'));
+        const QByteArray bytes = TestFiles::Pattern(9 * 1024 - 100);
+        TestFiles::Write(source, bytes);
+        FileDialog::SetNextFileName(source);
+        QTest::mouseClick(frm->cmdSplitBrowse, Qt::LeftButton);
+        frm->txtSize->setText("1");
+        frm->cmbSizeFormat->setCurrentText("KBs");
+        QTest::mouseClick(frm->cmdSplit, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!frm->SplitRunning, 60000);
+        QVERIFY(QFileInfo::exists(source + ".009"));
+
+        JoinThroughTheWindow(source + ".001");
+
+        QCOMPARE(boxes, (QStringList{LangKey::MSG_SPLIT_SUCCESS.builtIn,
+                                     LangKey::MSG_JOIN_SUCCESS.builtIn}));
+        QCOMPARE(TestFiles::Read(dir.filePath("joined/" + QFileInfo(source).fileName())), bytes);
+    }
+
+    // A file that no split wrote leads to no set; the join says so, in the window's language.
+    void nameThatIsNoPieceIsRefused_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "English";
+        QTest::newRow("Deutsch") << "Deutsch";
+    }
+    void nameThatIsNoPieceIsRefused() {
+        QFETCH(QString, language);
+        frm->cbLang->setCurrentText(language);
+        QCOMPARE(frm->cbLang->currentText(), language);
+        const QString file = dir.filePath("m20.bin");
+        TestFiles::Write(file, "not a piece");
+
+        JoinThroughTheWindow(file);
+
+        const QString refusal = GetLangText(LangKey::MSG_NOT_A_PIECE);
+        QCOMPARE(boxes, QStringList{GetLangText(LangKey::MSG_JOIN_ERROR) + '\n' + refusal.arg(file)});
+        QCOMPARE(refusal == LangKey::MSG_NOT_A_PIECE.builtIn, language == "English");
+        QVERIFY(QDir(dir.filePath("joined")).isEmpty());
     }
 };
 
