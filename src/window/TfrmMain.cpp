@@ -209,9 +209,14 @@ void TfrmMain::SetLanguage() {
     const auto name = [](QWidget* control, const LangKey::Text& text) {
         control->setAccessibleName(GetLangText(text));
     };
-    name(imgFacebookLike, LangKey::FacebookHint);
-    name(imgTweet, LangKey::TweetHint);
-    name(imgDonate, LangKey::DonateHint);
+    // Speech input finds a control by the words it shows: each banner link is named by the word
+    // drawn in its picture first, then by where it leads.
+    for (const auto& [link, word, hint] :
+         {std::tuple{imgFacebookLike, "Like", LangKey::FacebookHint},
+          std::tuple{imgTweet, "Follow", LangKey::TweetHint},
+          std::tuple{imgDonate, "Donate", LangKey::DonateHint}})
+        link->setAccessibleName(
+            QStringLiteral("%1, %2").arg(QLatin1String(word), GetLangText(hint)));
     name(cmdSplitBrowse, LangKey::SplitBrowseName);
     name(cmdDestinationBrowse, LangKey::SplitDestinationBrowseName);
     name(SplitProgress, LangKey::SplitProgressName);
