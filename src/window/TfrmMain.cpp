@@ -320,8 +320,11 @@ bool TfrmMain::SelectFolder(QString& path) {
     return true;
 }
 
-QByteArray TfrmMain::PickFile(const QString& pattern, const QLineEdit* field) {
-    const QString filter = GetLangText(LangKey::MSG_ALL_FILES) + pattern;
+QByteArray TfrmMain::PickFile(const QStringList& patterns, const QLineEdit* field) {
+    QStringList filters;
+    for (const QString& pattern : patterns)
+        filters << QStringLiteral("%1 (%2)").arg(GetLangText(LangKey::MSG_ALL_FILES), pattern);
+    const QString filter = filters.join(QStringLiteral(";;"));
     return QFile::encodeName(OpenDlg
                                  .Pick(GetLangText(LangKey::MSG_SELECT_FILE),
                                        FolderPart(field->text()), filter,
@@ -329,8 +332,9 @@ QByteArray TfrmMain::PickFile(const QString& pattern, const QLineEdit* field) {
                                  .value_or(QString()));
 }
 
-void TfrmMain::PickFileAndFolder(const QString& filter, PathEdit* file, PathEdit* destination) {
-    const QByteArray chosen = PickFile(filter, file);
+void TfrmMain::PickFileAndFolder(const QStringList& patterns, PathEdit* file,
+                                 PathEdit* destination) {
+    const QByteArray chosen = PickFile(patterns, file);
     if (chosen.isEmpty())
         return;
     file->setPath(chosen);
@@ -344,7 +348,7 @@ void TfrmMain::PickDestination(PathEdit* destination) {
 }
 
 void TfrmMain::cmdSplitBrowseClick() {
-    PickFileAndFolder(QStringLiteral(" (*)"), txtSourceFile, txtSplitDestination);
+    PickFileAndFolder({QStringLiteral("*")}, txtSourceFile, txtSplitDestination);
 }
 
 void TfrmMain::cmdDestinationBrowseClick() {
@@ -352,7 +356,9 @@ void TfrmMain::cmdDestinationBrowseClick() {
 }
 
 void TfrmMain::cmdBrowseJoinClick() {
-    PickFileAndFolder(QStringLiteral(" (*.001)"), txtJoinPath, txtJoinDestination);
+    // The first pieces of sets first; any piece leads to its set, so every file after them.
+    PickFileAndFolder({QStringLiteral("*.001"), QStringLiteral("*")}, txtJoinPath,
+                      txtJoinDestination);
 }
 
 void TfrmMain::cmdBrowseJoinFolderClick() {
@@ -386,7 +392,7 @@ void TfrmMain::cmdSplitClick() {
 void TfrmMain::Button1Click() {
     if (!Button1->isEnabled())
         return;
-    const QByteArray file = PickFile(QStringLiteral(" (*)"), txtFileChecksum);
+    const QByteArray file = PickFile({QStringLiteral("*")}, txtFileChecksum);
     if (!file.isEmpty())
         CalculateFileChecksum(file);
 }

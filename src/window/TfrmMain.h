@@ -81,10 +81,11 @@ private:
     void ShowPictures();
     void ConnectHandlers();
     // The picked file's path, or the empty path on a cancel; the picker opens in the folder of
-    // the file that `field` holds.
-    QByteArray PickFile(const QString& filter, const QLineEdit* field);
+    // the file that `field` holds, and offers the files that each of `patterns` matches, the
+    // first of them at first.
+    QByteArray PickFile(const QStringList& patterns, const QLineEdit* field);
     // Fills a file field and its destination field, the file's own folder, from the picker.
-    void PickFileAndFolder(const QString& filter, PathEdit* file, PathEdit* destination);
+    void PickFileAndFolder(const QStringList& patterns, PathEdit* file, PathEdit* destination);
     void PickDestination(PathEdit* destination);
     // Starts the checksum's worker, whose ending calls ShowChecksumResult on the window thread.
     void RunChecksumWorker(const QByteArray& file);
