@@ -136,7 +136,8 @@ JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
     // Its set would be looked for under names that no split wrote. No file was opened for it:
     // the name alone is refused.
     if (!IsPieceName(job.PiecePath))
-        throw FileIoError(FileFault::Own(FileStep::None, {}, FaultReason::NotAPiece, job.PiecePath));
+        throw FileIoError(
+            FileFault::Own(FileStep::None, {}, FaultReason::NotAPiece, job.PiecePath));
     const PieceSet set = PieceSet::FromPiece(job.PiecePath);
     const QByteArray target = set.JoinedFileName(job.DestFolder);
 

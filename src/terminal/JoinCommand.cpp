@@ -27,8 +27,8 @@ int Join(const JoinOptions& options) {
     const QByteArray piece = OnlyOperand(options, "piece");
     // Any other name would be joined with its last character taken for a piece number.
     if (!IsPieceName(piece))
-        throw UsageProblem(
-            InLocale(FaultWords(FileFault::Own(FileStep::None, {}, FaultReason::NotAPiece, piece))));
+        throw UsageProblem(InLocale(
+            FaultWords(FileFault::Own(FileStep::None, {}, FaultReason::NotAPiece, piece))));
     const std::optional<QByteArray> folder = DestinationFolder(options.destination, piece);
     if (!folder)
         return 1;

@@ -1,9 +1,9 @@
 #include "terminal/TerminalJob.h"
 
 #include "base/PathParts.h"
+#include "base/QuotedName.h"
 #include "base/SystemReason.h"
 #include "terminal/CommandLine.h"
-#include "base/QuotedName.h"
 #include "terminal/TerminalJobView.h"
 #include "terminal/TerminalOutput.h"
 

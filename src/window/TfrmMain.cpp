@@ -414,9 +414,8 @@ void TfrmMain::RunChecksumWorker(const QByteArray& file) {
     const auto view = std::make_shared<ChecksumJobView>(
         *this, [this](const QString& digest) { ShowChecksumResult(digest); });
     ChecksumJob.cancel = AppClosing.load();
-    StartJob(ChecksumJob, *view, [view, path = file, &control = ChecksumJob] {
-        ChecksumWorker(path, control, *view);
-    });
+    StartJob(ChecksumJob, *view,
+             [view, path = file, &control = ChecksumJob] { ChecksumWorker(path, control, *view); });
 }
 
 void TfrmMain::ShowChecksumResult(const QString& digest) {

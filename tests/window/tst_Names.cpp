@@ -154,7 +154,8 @@ private slots:
         JoinThroughTheWindow(file);
 
         const QString refusal = GetLangText(LangKey::MSG_NOT_A_PIECE);
-        QCOMPARE(boxes, QStringList{GetLangText(LangKey::MSG_JOIN_ERROR) + '\n' + refusal.arg(file)});
+        QCOMPARE(boxes,
+                 QStringList{GetLangText(LangKey::MSG_JOIN_ERROR) + '\n' + refusal.arg(file)});
         QCOMPARE(refusal == LangKey::MSG_NOT_A_PIECE.builtIn, language == "English");
         QVERIFY(QDir(dir.filePath("joined")).isEmpty());
     }
