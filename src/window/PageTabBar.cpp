@@ -1,5 +1,7 @@
 #include "window/PageTabBar.h"
 
+#include "window/AccessibleFactory.h"
+
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QPointer>
@@ -126,20 +128,15 @@ private:
     mutable QHash<int, QAccessible::Id> tabs;
 };
 
-QAccessibleInterface* TabListInterface(const QString& className, QObject* object) {
-    if (className == QLatin1String(PageTabBar::staticMetaObject.className()))
-        return new AccessibleTabList(static_cast<PageTabBar*>(object));
-    return nullptr;
+QAccessibleInterface* MakeTabList(PageTabBar* bar) {
+    return new AccessibleTabList(bar);
 }
 
 } // namespace
 
 PageTabBar::PageTabBar(QWidget* parent)
     : QTabBar(parent) {
-    [[maybe_unused]] static const bool installed = [] {
-        QAccessible::installFactory(TabListInterface);
-        return true;
-    }();
+    InstallAccessibleFactory<PageTabBar, MakeTabList>();
 }
 
 QSize PageTabBar::tabSizeHint(int index) const {
