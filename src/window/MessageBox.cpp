@@ -48,7 +48,7 @@ QString WrappedAnywhere(const QString& text) {
 
 } // namespace
 
-void Show(QWidget* owner, Kind kind, const QString& text) {
+void ShowGrowing(QWidget* owner, Kind kind, const QString& text, AddLines& addLines) {
     if (const Answerer& answerer = CurrentAnswerer()) {
         answerer(kind, text);
         return;
@@ -57,7 +57,16 @@ void Show(QWidget* owner, Kind kind, const QString& text) {
                                    : kind == Kind::Information ? QMessageBox::Information
                                                                : QMessageBox::Critical;
     QMessageBox box(icon, AppTitle, WrappedAnywhere(text), QMessageBox::Ok, owner);
+    addLines = [&box](const QString& lines) {
+        box.setText(box.text() + QLatin1Char('\n') + WrappedAnywhere(lines));
+    };
     box.exec();
+    addLines = {};
+}
+
+void Show(QWidget* owner, Kind kind, const QString& text) {
+    AddLines unused;
+    ShowGrowing(owner, kind, text, unused);
 }
 
 void SetAnswerer(Answerer answerer) {

@@ -64,6 +64,7 @@ public slots:
     void Button1Click();
     void Timer1Timer();
     void cbLangChange();
+    void chkChecksumListClick();
 
 protected:
     // The close box, the window menu and Alt+F4 all arrive here.

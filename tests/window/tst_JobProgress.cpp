@@ -63,8 +63,12 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(!frm->SplitRunning && !frm->JoinRunning, 60000);
 
-        QCOMPARE(boxes, QStringList{split ? LangKey::MSG_SPLIT_SUCCESS.builtIn
-                                          : LangKey::MSG_JOIN_SUCCESS.builtIn});
+        // The piece to join came with no checksum list, and the join says so.
+        QCOMPARE(boxes,
+                 QStringList{
+                     split ? QString(LangKey::MSG_SPLIT_SUCCESS.builtIn)
+                           : LangKey::MSG_JOIN_SUCCESS.builtIn + QString('\n') +
+                                 QString(LangKey::MSG_JOIN_NO_LIST.builtIn).arg("movie.bin.md5")});
         QCOMPARE(TestFiles::Read(split ? file + ".001" : dir.filePath("joined/movie.bin")),
                  split ? bytes.first(7 * 1024 * 1024) : bytes);
         const qsizetype insideFirstPiece =

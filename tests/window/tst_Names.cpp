@@ -133,8 +133,11 @@ private slots:
 
         JoinThroughTheWindow(source + ".001");
 
+        // The set's checksum list, as long a name as the pieces', checked the join.
+        const QString list = QFileInfo(source).fileName() + ".md5";
         QCOMPARE(boxes, (QStringList{LangKey::MSG_SPLIT_SUCCESS.builtIn,
-                                     LangKey::MSG_JOIN_SUCCESS.builtIn}));
+                                     QString(LangKey::MSG_JOIN_SUCCESS.builtIn) + '\n' +
+                                         QString(LangKey::MSG_JOIN_VERIFIED.builtIn).arg(list)}));
         QCOMPARE(TestFiles::Read(dir.filePath("joined/" + QFileInfo(source).fileName())), bytes);
     }
 
