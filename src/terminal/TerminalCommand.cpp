@@ -1,9 +1,9 @@
 #include "terminal/TerminalCommand.h"
 
+#include "base/QuotedName.h"
 #include "terminal/CommandLine.h"
 #include "terminal/JoinCommand.h"
 #include "terminal/Md5Command.h"
-#include "terminal/QuotedName.h"
 #include "terminal/SplitCommand.h"
 #include "terminal/TerminalOutput.h"
 

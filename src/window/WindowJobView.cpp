@@ -5,12 +5,13 @@
 #include "lang/OutcomeNotes.h"
 #include "lang/ReasonWords.h"
 #include "window/MessageBox.h"
+#include "window/ShownName.h"
 
-#include <QFile>
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
+#include <algorithm>
 
 const JobTexts SplitTexts{LangKey::SplitButton, LangKey::CMD_SPLIT, LangKey::MSG_SPLIT_SUCCESS,
                           LangKey::MSG_SPLIT_ERROR, LangKey::MSG_SPLIT_CANCEL};
@@ -23,7 +24,7 @@ namespace {
 const Wording& WindowWording() {
     static const Wording wording{
         [](const LangKey::Text& key) { return GetLangText(key); },
-        [](const QByteArray& path) { return QFile::decodeName(FileNamePart(path)); }};
+        [](const QByteArray& path) { return ShownName(FileNamePart(path)); }};
     return wording;
 }
 
@@ -32,13 +33,12 @@ QString WithFault(const LangKey::Text& text, const FileFault& fault) {
     // a joined file kept in the temporary folder, by its whole path.
     const Wording wording{WindowWording().text, [&fault](const QByteArray& path) {
                               return FolderPart(path) == FolderPart(fault.path)
-                                         ? QFile::decodeName(FileNamePart(path))
-                                         : QFile::decodeName(path);
+                                         ? ShownName(FileNamePart(path))
+                                         : ShownName(path);
                           }};
     const QString reason = ReasonWords(fault, wording);
-    const QString line = fault.path.isEmpty()
-                             ? reason
-                             : QFile::decodeName(fault.path) + QStringLiteral(": ") + reason;
+    const QString line =
+        fault.path.isEmpty() ? reason : ShownName(fault.path) + QStringLiteral(": ") + reason;
     return GetLangText(text) + QLatin1Char('\n') + line;
 }
 
@@ -135,6 +135,11 @@ void WindowJobView::ShowProgress(const JobProgress& shown) {
         progress.setValue(percent);
         progress.setUpdatesEnabled(true);
     });
+}
+
+void WindowJobView::ShowBytes(const JobProgress& shown) {
+    // Inside a piece the bar moves too, but reaches 100 only once the last piece is whole.
+    ShowProgress({std::min(shown.percent, 99), shown.done, shown.total});
 }
 
 void WindowJobView::ShowOutcome(const JobOutcome& outcome) {

@@ -47,6 +47,7 @@ public:
     void ShowCaption();
 
     void ShowProgress(const JobProgress& progress) override;
+    void ShowBytes(const JobProgress& progress) override;
     void ShowOutcome(const JobOutcome& outcome) override;
 
 private:
