@@ -72,7 +72,8 @@ QFont WindowFont(int pixelSize) {
 TfrmMain::TfrmMain(QWidget* parent)
     : QWidget(parent)
     , Timer1(new QTimer(this))
-    , OpenDlg(*this) {
+    , OpenDlg(*this)
+    , desktop(*this) {
     // The pictures are compiled into a static library, whose resources need registering.
     Q_INIT_RESOURCE(images);
     [[maybe_unused]] static const bool frame = [] {
@@ -80,8 +81,8 @@ TfrmMain::TfrmMain(QWidget* parent)
         return true;
     }();
     setupUi(this);
-    splitView.emplace(*this, *SplitProgress, *cmdSplit, SplitTexts, SplitJob);
-    joinView.emplace(*this, *JoinProgress, *cmdJoin, JoinTexts, JoinJob);
+    splitView.emplace(*this, *SplitProgress, *cmdSplit, SplitTexts, SplitJob, &desktop);
+    joinView.emplace(*this, *JoinProgress, *cmdJoin, JoinTexts, JoinJob, &desktop);
     SetUpLook();
     ConnectHandlers();
     RunGuarded([this] { FormCreate(); });
@@ -398,6 +399,8 @@ void TfrmMain::CalculateFileChecksum(const QByteArray& sFile) {
     if (!AppClosing)
         txtMD5->setText(result);
     Button1->setEnabled(true);
+    if (!AppClosing)
+        desktop.ChecksumEnded(sFile, result);
 }
 
 QString TfrmMain::RunChecksumWorker(const QByteArray& file) {

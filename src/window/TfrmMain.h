@@ -4,6 +4,7 @@
 #include "lang/LangKeys.h"
 #include "lang/QtTranslations.h"
 #include "ui_TfrmMain.h"
+#include "window/DesktopSignals.h"
 #include "window/FileDialog.h"
 #include "window/WindowJobView.h"
 
@@ -94,6 +95,8 @@ private:
     FileDialog::OpenDialog OpenDlg;
     // Qt's own dialogs and buttons in the language the window shows.
     QtTranslations QtTexts;
+    // The jobs' progress and endings as the desktop shows them beside the window.
+    DesktopSignals desktop;
     // Set up once the controls exist.
     std::optional<WindowJobView> splitView;
     std::optional<WindowJobView> joinView;

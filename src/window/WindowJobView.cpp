@@ -4,6 +4,7 @@
 #include "lang/LangText.h"
 #include "lang/OutcomeNotes.h"
 #include "lang/ReasonWords.h"
+#include "window/DesktopSignals.h"
 #include "window/MessageBox.h"
 
 #include <QFile>
@@ -83,12 +84,13 @@ QString OutcomeMessage(const JobOutcome& outcome, const JobTexts& texts) {
 }
 
 WindowJobView::WindowJobView(QWidget& window, QProgressBar& progress, QPushButton& button,
-                             const JobTexts& texts, JobControl& control)
+                             const JobTexts& texts, JobControl& control, DesktopSignals* desktop)
     : window(window)
     , progress(progress)
     , button(button)
     , texts(texts)
-    , control(control) {}
+    , control(control)
+    , desktop(desktop) {}
 
 bool WindowJobView::Start(const std::function<bool(JobControl&, JobView&)>& start) {
     control.cancel = false;
@@ -133,12 +135,19 @@ void WindowJobView::ShowProgress(const JobProgress& shown) {
         progress.setUpdatesEnabled(false);
         progress.setValue(percent);
         progress.setUpdatesEnabled(true);
+        // A cancelled job's bar goes back to 0 once the job has ended, which the launcher has
+        // been told.
+        if (desktop && !control.cancel)
+            desktop->JobProgressed(this, percent);
     });
 }
 
 void WindowJobView::ShowOutcome(const JobOutcome& outcome) {
     shownPercent = -1;
     const QString message = OutcomeMessage(outcome, texts);
+    // Before the box, which is modal and makes the window the active one.
+    if (desktop)
+        OnWindowThread([this, &message] { desktop->JobEnded(this, message); });
     if (!message.isEmpty()) {
         const bool fine =
             outcome.end == JobOutcome::End::Done || outcome.end == JobOutcome::End::Cancelled;
