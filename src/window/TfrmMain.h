@@ -64,6 +64,7 @@ public slots:
     void Button1Click();
     void Timer1Timer();
     void cbLangChange();
+    void chkChecksumListClick();
 
 signals:
     // The window has been asked to close; a running checksum stops waiting.
