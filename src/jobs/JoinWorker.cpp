@@ -2,6 +2,7 @@
 
 #include "base/CheckedFile.h"
 #include "base/PathParts.h"
+#include "base/RegularFile.h"
 #include "jobs/JobThread.h"
 #include "jobs/JoinedFile.h"
 #include "jobs/ListedSet.h"
@@ -12,22 +13,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <numeric>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
-
-// Why the chosen piece is no file to join; nothing when it is a regular file.
-std::optional<FileFault> WhyNotAPiece(const QByteArray& path) {
-    struct stat info {};
-    if (::stat(path.constData(), &info) != 0)
-        return FileFault::System(FileStep::Open, path, path.isEmpty() ? ENOENT : errno);
-    if (S_ISDIR(info.st_mode))
-        return FileFault::System(FileStep::Open, path, EISDIR);
-    if (!S_ISREG(info.st_mode))
-        return FileFault::Own(FileStep::Open, path, FaultReason::NotARegularFile);
-    return std::nullopt;
-}
 
 // Writing the joined file must never empty a file that the join reads: the chosen piece, or any
 // piece of its set. Compared by identity, so links and other spellings of a path are caught too.
@@ -115,7 +103,7 @@ int JoinedPercent(qint64 done, qint64 total) {
 }
 
 JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
-    if (const auto fault = WhyNotAPiece(job.PiecePath))
+    if (const auto fault = WhyNotARegularFile(job.PiecePath))
         return {JobOutcome::End::PieceUnopened, *fault};
     // Its set would be looked for under names that no split wrote. No file was opened for it:
     // the name alone is refused.

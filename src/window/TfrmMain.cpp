@@ -74,7 +74,8 @@ QFont WindowFont(int pixelSize) {
 TfrmMain::TfrmMain(QWidget* parent)
     : QWidget(parent)
     , Timer1(new QTimer(this))
-    , OpenDlg(*this) {
+    , OpenDlg(*this)
+    , desktop(*this) {
     // The pictures are compiled into a static library, whose resources need registering.
     Q_INIT_RESOURCE(images);
     [[maybe_unused]] static const bool frame = [] {
@@ -82,8 +83,8 @@ TfrmMain::TfrmMain(QWidget* parent)
         return true;
     }();
     setupUi(this);
-    splitView.emplace(*this, *SplitProgress, *cmdSplit, SplitTexts, SplitJob);
-    joinView.emplace(*this, *JoinProgress, *cmdJoin, JoinTexts, JoinJob);
+    splitView.emplace(*this, *SplitProgress, *cmdSplit, SplitTexts, SplitJob, &desktop);
+    joinView.emplace(*this, *JoinProgress, *cmdJoin, JoinTexts, JoinJob, &desktop);
     SetUpLook();
     ConnectHandlers();
     RunGuarded([this] { FormCreate(); });
@@ -284,7 +285,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     ChecksumJob.cancel = true;
     // A running checksum ends with the window, its result unshown; nothing waits for its worker.
     if (!Button1->isEnabled())
-        ShowChecksumResult({});
+        ShowChecksumResult({}, {});
     QWidget::closeEvent(event);
 }
 
@@ -427,17 +428,19 @@ void TfrmMain::RunChecksumWorker(const QByteArray& file) {
     // The ending comes as an event rather than through an event loop of the run's own: a loop
     // nested here would hold the result back behind every box opened after it.
     const auto view = std::make_shared<ChecksumJobView>(
-        *this, [this](const QString& digest) { ShowChecksumResult(digest); });
+        *this, [this, file](const QString& digest) { ShowChecksumResult(file, digest); });
     ChecksumJob.cancel = AppClosing.load();
     StartJob(ChecksumJob, *view,
              [view, path = file, &control = ChecksumJob] { ChecksumWorker(path, control, *view); });
 }
 
-void TfrmMain::ShowChecksumResult(const QString& digest) {
+void TfrmMain::ShowChecksumResult(const QByteArray& file, const QString& digest) {
     Timer1->stop();
     if (!AppClosing)
         txtMD5->setText(digest);
     Button1->setEnabled(true);
+    if (!AppClosing)
+        desktop.ChecksumEnded(file, digest);
 }
 
 void TfrmMain::Timer1Timer() {

@@ -4,6 +4,7 @@
 #include "lang/LangKeys.h"
 #include "lang/QtTranslations.h"
 #include "ui_TfrmMain.h"
+#include "window/DesktopSignals.h"
 #include "window/FileDialog.h"
 #include "window/WindowJobView.h"
 
@@ -92,11 +93,13 @@ private:
     void RunChecksumWorker(const QByteArray& file);
     // The end of a checksum run: the dots stop, the result is shown unless the window is closing,
     // and the button takes a new file.
-    void ShowChecksumResult(const QString& digest);
+    void ShowChecksumResult(const QByteArray& file, const QString& digest);
 
     FileDialog::OpenDialog OpenDlg;
     // Qt's own dialogs and buttons in the language the window shows.
     QtTranslations QtTexts;
+    // The jobs' progress and endings as the desktop shows them beside the window.
+    DesktopSignals desktop;
     // Set up once the controls exist.
     std::optional<WindowJobView> splitView;
     std::optional<WindowJobView> joinView;

@@ -4,6 +4,7 @@
 #include "lang/LangText.h"
 #include "lang/OutcomeNotes.h"
 #include "lang/ReasonWords.h"
+#include "window/DesktopSignals.h"
 #include "window/MessageBox.h"
 #include "window/ShownName.h"
 
@@ -83,12 +84,13 @@ QString OutcomeMessage(const JobOutcome& outcome, const JobTexts& texts) {
 }
 
 WindowJobView::WindowJobView(QWidget& window, QProgressBar& progress, QPushButton& button,
-                             const JobTexts& texts, JobControl& control)
+                             const JobTexts& texts, JobControl& control, DesktopSignals* desktop)
     : window(window)
     , progress(progress)
     , button(button)
     , texts(texts)
-    , control(control) {}
+    , control(control)
+    , desktop(desktop) {}
 
 bool WindowJobView::Start(const std::function<bool(JobControl&, JobView&)>& start) {
     control.cancel = false;
@@ -134,6 +136,10 @@ void WindowJobView::ShowProgress(const JobProgress& shown) {
         progress.setUpdatesEnabled(false);
         progress.setValue(percent);
         progress.setUpdatesEnabled(true);
+        // A cancelled job's bar goes back to 0 once the job has ended, which the launcher has
+        // been told.
+        if (desktop && !control.cancel)
+            desktop->JobProgressed(this, percent);
     });
 }
 
@@ -156,6 +162,9 @@ void WindowJobView::ShowOutcome(const JobOutcome& outcome) {
             }
         });
     const QString message = added ? QString() : OutcomeMessage(outcome, texts);
+    // Before the box, which is modal and makes the window the active one.
+    if (desktop)
+        OnWindowThread([this, &message] { desktop->JobEnded(this, message); });
     if (!message.isEmpty()) {
         const bool fine =
             outcome.end == JobOutcome::End::Done || outcome.end == JobOutcome::End::Cancelled;
