@@ -2,6 +2,7 @@
 
 #include "base/CheckedFile.h"
 #include "base/PathParts.h"
+#include "base/RegularFile.h"
 #include "jobs/JobThread.h"
 #include "jobs/JoinedFile.h"
 #include "jobs/ListedSet.h"
@@ -12,22 +13,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <numeric>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
-
-// Why the chosen piece is no file to join; nothing when it is a regular file.
-std::optional<FileFault> WhyNotAPiece(const QByteArray& path) {
-    struct stat info {};
-    if (::stat(path.constData(), &info) != 0)
-        return FileFault::System(FileStep::Open, path, path.isEmpty() ? ENOENT : errno);
-    if (S_ISDIR(info.st_mode))
-        return FileFault::System(FileStep::Open, path, EISDIR);
-    if (!S_ISREG(info.st_mode))
-        return FileFault::Own(FileStep::Open, path, FaultReason::NotARegularFile);
-    return std::nullopt;
-}
 
 // Writing the joined file must never empty a file that the join reads: the chosen piece, or any
 // piece of its set. Compared by identity, so links and other spellings of a path are caught too.
@@ -44,13 +32,25 @@ bool TargetIsReadByTheJoin(const QByteArray& target, const TJoinJob& job, const 
     return false;
 }
 
-// The sizes of pieces 1, 2, … up to the first number that does not exist; cut short by a cancel.
+// The piece of that name, or nothing where the set ends: no file bears the name, or the system
+// refuses the name as too long, so that no piece can bear it.
+std::optional<CheckedFile> OpenIfPiece(const QByteArray& name) {
+    try {
+        return CheckedFile::OpenIfExists(name);
+    } catch (const FileIoError& error) {
+        if (error.Fault().reason != FaultReason::SystemError || error.Fault().error != ENAMETOOLONG)
+            throw;
+        return std::nullopt;
+    }
+}
+
+// The sizes of pieces 1, 2, … up to the first number that no piece bears; cut short by a cancel.
 // A piece that exists but cannot be opened stops the join, and so does one that is no regular
 // file: /dev/zero would pass for a whole piece.
 std::vector<qint64> MeasureSet(const PieceSet& set, const JobControl& control) {
     std::vector<qint64> sizes;
     for (qint64 k = 1; !control.cancel; ++k) {
-        auto piece = CheckedFile::OpenIfExists(set.PieceName(k));
+        auto piece = OpenIfPiece(set.PieceName(k));
         if (!piece)
             break;
         sizes.push_back(piece->Size());
@@ -103,8 +103,13 @@ int JoinedPercent(qint64 done, qint64 total) {
 }
 
 JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
-    if (const auto fault = WhyNotAPiece(job.PiecePath))
+    if (const auto fault = WhyNotARegularFile(job.PiecePath))
         return {JobOutcome::End::PieceUnopened, *fault};
+    // Its set would be looked for under names that no split wrote. No file was opened for it:
+    // the name alone is refused.
+    if (!IsPieceName(job.PiecePath))
+        throw FileIoError(
+            FileFault::Own(FileStep::None, {}, FaultReason::NotAPiece, job.PiecePath));
     const PieceSet set = PieceSet::FromPiece(job.PiecePath);
     const QByteArray target = set.JoinedFileName(job.DestFolder);
 

@@ -28,7 +28,7 @@ int Join(const JoinOptions& options) {
     // Any other name would be joined with its last character taken for a piece number.
     if (!IsPieceName(piece))
         throw UsageProblem(InLocale(
-            TerminalWording().text(LangKey::MSG_NOT_A_PIECE).arg(TerminalWording().shown(piece))));
+            FaultWords(FileFault::Own(FileStep::None, {}, FaultReason::NotAPiece, piece))));
     const std::optional<QByteArray> folder = DestinationFolder(options.destination, piece);
     if (!folder)
         return 1;

@@ -1,7 +1,7 @@
 #include "terminal/SplitCommand.h"
 
+#include "base/QuotedName.h"
 #include "jobs/SplitWorker.h"
-#include "terminal/QuotedName.h"
 #include "terminal/TerminalJob.h"
 
 #include <QRegularExpression>

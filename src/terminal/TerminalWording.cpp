@@ -1,7 +1,7 @@
 #include "terminal/TerminalWording.h"
 
+#include "base/QuotedName.h"
 #include "lang/ReasonWords.h"
-#include "terminal/QuotedName.h"
 
 namespace {
 
