@@ -43,16 +43,36 @@ void SpanDigest::DigestSpan(Md5Digest& digest, const CheckedFile& file, qint64 p
     }
 }
 
-void SpanDigest::Start(const CheckedFile& file, qint64 position, qint64 length) {
+void SpanDigest::BeginSpan(const QByteArray& path) {
     Wait();
     if (each && !each->digest.Init())
-        FailDigest(file.Path());
+        FailDigest(path);
+}
+
+void SpanDigest::Start(const CheckedFile& file, qint64 position, qint64 length) {
+    BeginSpan(file.Path());
     const auto policy = length < SmallestSpanOnAThread ? std::launch::deferred : std::launch::async;
     for (Stream* stream : {&whole, each ? &*each : nullptr})
         if (stream)
             stream->pending = std::async(policy, [this, stream, &file, position, length] {
                 DigestSpan(stream->digest, file, position, length);
             });
+}
+
+void SpanDigest::StartGiven() {
+    BeginSpan({});
+}
+
+void SpanDigest::Add(const char* bytes, qint64 count) {
+    // The span's own digest runs beside the whole one, on a thread of its own for a large part.
+    std::future<bool> spanDone;
+    if (each)
+        spanDone =
+            std::async(count < SmallestSpanOnAThread ? std::launch::deferred : std::launch::async,
+                       [this, bytes, count] { return each->digest.Update(bytes, size_t(count)); });
+    const bool wholeDone = whole.digest.Update(bytes, size_t(count));
+    if ((spanDone.valid() && !spanDone.get()) || !wholeDone)
+        FailDigest({});
 }
 
 void SpanDigest::WaitFor(Stream& stream) {
