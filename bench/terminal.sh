@@ -146,9 +146,16 @@ pipe_split.bare() {
     record pipe_split.bare "$(cat "$source_file" | "$bench" tool "$pellacorn" split - \
         --name source.bin -s "$piece_text" -d "$out" --no-checksum)"
 }
-log "pipe split: $runs runs each of split -b and pellacorn split - reading cat's pipe"
-alternate pipe_split tool terminal
-for ((run = 1; run <= runs; ++run)); do pipe_split.bare; done
+pipe_split.md5sum() {
+    record pipe_split.md5sum "$(cat "$source_file" | "$bench" tool --stdout /dev/null md5sum)"
+}
+log "pipe split: $runs runs each of split -b, pellacorn split - with its list and without, and"
+log "  md5sum, each reading cat's pipe"
+for ((run = 1; run <= runs; ++run)); do
+    # Each run begins with another of the four.
+    order=(tool terminal bare md5sum tool terminal bare)
+    for variant in "${order[@]:$((run % 4)):4}"; do "pipe_split.$variant"; done
+done
 rm -rf "$out"
 
 # ---- the table -----------------------------------------------------------------------------------
@@ -161,7 +168,10 @@ timing() { # label, kind, remark
 r_start=$(ratio "$(med start.terminal.seconds)" "$(med start.floor.seconds)")
 r_join=$(ratio "$(med join.terminal.seconds)" "$(med join.tool.seconds)")
 r_md5=$(ratio "$(med md5_each.terminal.seconds)" "$(med md5_each.tool.seconds)")
-r_pipe=$(ratio "$(med pipe_split.terminal.seconds)" "$(med pipe_split.tool.seconds)")
+# The split with its list against the larger of the split alone and md5sum of the same pipe.
+r_pipe=$(ratio "$(med pipe_split.terminal.seconds)" \
+    "$(awk -v a="$(med pipe_split.tool.seconds)" -v b="$(med pipe_split.md5sum.seconds)" \
+        'BEGIN { print (a > b) ? a : b }')")
 r_bare=$(ratio "$(med pipe_split.bare.seconds)" "$(med pipe_split.tool.seconds)")
 
 echo
@@ -181,6 +191,8 @@ row "md5    md5sum, once per file" "$(calc "$(med md5_each.tool.seconds)" 2) s" 
 row "md5    pellacorn md5, once per file" "$(calc "$(med md5_each.terminal.seconds)" 2) s" "" "" \
     "" "$r_md5 x md5sum"
 timing "pipe   split -b reading a pipe" pipe_split.tool ""
+timing "pipe   md5sum reading a pipe" pipe_split.md5sum ""
+timing "pipe   pellacorn split - --no-checksum" pipe_split.bare \
+    "$r_bare x split -b (<= 1.10: $(verdict "$r_bare" "<=" 1.10))"
 timing "pipe   pellacorn split -, with its .md5" pipe_split.terminal \
-    "$r_pipe x split -b (<= 1.10: $(verdict "$r_pipe" "<=" 1.10))"
-timing "pipe   pellacorn split - --no-checksum" pipe_split.bare "$r_bare x split -b"
+    "$r_pipe x the larger of split -b and md5sum (<= 1.10: $(verdict "$r_pipe" "<=" 1.10))"

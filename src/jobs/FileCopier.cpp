@@ -30,17 +30,26 @@ qint64 FileCopier::CopyThroughBuffer(const CopySpan& span, qint64 copied) {
 }
 
 qint64 FileCopier::ReadStream(const CheckedFile& from, qint64 count) {
-    // A pipe that gives nothing for a while must not keep a cancel waiting.
-    while (!from.Readable(StreamWaitMilliseconds))
-        if (cancel)
-            return 0;
-    return from.Read(buffer.data(), count);
+    // A pipe gives a few KiB at a time; the buffer is filled first, so that each write and each
+    // digest step takes a whole buffer.
+    qint64 got = 0;
+    while (got < count && !cancel) {
+        // A pipe that gives nothing for a while must not keep a cancel waiting.
+        if (!from.Readable(StreamWaitMilliseconds))
+            continue;
+        const qint64 read = from.Read(buffer.data() + got, count - got);
+        if (read == 0)
+            break;
+        got += read;
+    }
+    return got;
 }
 
 bool FileCopier::MoreToCome(const CheckedFile& from, qint64 count) {
     if (readAhead == 0)
         readAhead = ReadStream(from, std::min(qint64(buffer.size()), count));
-    return readAhead > 0;
+    // After a cancel, what was read ahead goes into no piece: the split ends before it.
+    return readAhead > 0 && !cancel;
 }
 
 qint64 FileCopier::Copy(const CopySpan& span, FaultReason endedEarly,

@@ -54,14 +54,14 @@ public:
     qint64 Copy(const CopySpan& span, FaultReason endedEarly,
                 const std::function<void(qint64 copied)>& progress);
 
-    // Whether `from`, read where it stands, has bytes left: reads up to `count` of them ahead,
-    // for the next Copy from it to begin with. A span copied next is begun only when there is
-    // something to copy into it.
+    // Whether `from`, read where it stands, has bytes left and the job goes on: reads up to
+    // `count` of them ahead, for the next Copy from it to begin with. A span copied next is begun
+    // only when there is something to copy into it.
     bool MoreToCome(const CheckedFile& from, qint64 count);
 
 private:
-    // Reads up to `count` bytes of a stream into the buffer, waiting for them as long as the job
-    // is not cancelled; 0 at its end, or once cancelled.
+    // Reads `count` bytes of a stream into the buffer, waiting for them as long as the job is not
+    // cancelled; fewer at its end, or once cancelled.
     qint64 ReadStream(const CheckedFile& from, qint64 count);
     // Moves the next bytes of the span through the buffer; 0 at the end of `from`.
     qint64 CopyThroughBuffer(const CopySpan& span, qint64 copied);

@@ -122,7 +122,8 @@ private slots:
     }
 
     // INT stops a split of a pipe that is still open, waiting for bytes: the pieces complete so
-    // far are listed, the list lacks the whole line, and the join of the set is refused.
+    // far are listed, the list lacks the whole line, no piece is begun after them, and the join
+    // of the set is refused.
     void interruptedPipeSplitIsNotJoined() {
         QProcess process;
         process.setProcessEnvironment(Environment());
@@ -131,7 +132,7 @@ private slots:
         QVERIFY(process.waitForStarted());
         const QByteArray bytes = TestFiles::Pattern(3500, 3);
         process.write(bytes);
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(At("set.004")).size() == 500, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(TestFiles::Read(At("set.md5")).count('\n') == 3, 30000);
         ::kill(pid_t(process.processId()), SIGINT);
         // Standard input stays open: the split must not wait for its end.
         QVERIFY(process.waitForFinished(30000));
@@ -143,6 +144,7 @@ private slots:
         for (int n = 1; n <= 3; ++n)
             QCOMPARE(TestFiles::Read(At(QString("set.00%1").arg(n))),
                      bytes.mid((n - 1) * 1000, 1000));
+        QVERIFY(!QFile::exists(At("set.004")));
 
         const Result join = Pellacorn({"join", "set.001", "-o", "-"});
         QCOMPARE(join.status, 1);
