@@ -87,9 +87,15 @@ alternate start terminal floor
 log "generating $bytes bytes in $work"
 "$bench" generate "$source_file" "$bytes"
 cat "$source_file" >/dev/null
+# Piece k of a set of ours in folder $1, in order (a glob would sort .0010 before .002).
+ordered_pieces() { # folder
+    local count k
+    count=$(find "$1" -name 'source.bin.0*' | wc -l)
+    for ((k = 1; k <= count; ++k)); do echo "$1/source.bin.00$k"; done
+}
 mkdir "$work/pieces"
-split -b "$piece_text" -a 3 --numeric-suffixes=1 "$source_file" "$work/pieces/source.bin."
-mapfile -t pieces < <(printf '%s\n' "$work"/pieces/source.bin.* | sort)
+"$pellacorn" split "$source_file" -s "$piece_text" -d "$work/pieces" --no-checksum
+mapfile -t pieces < <(ordered_pieces "$work/pieces")
 join.tool() {
     fresh
     record join.tool "$("$bench" tool --stdout "$out/source.bin" cat "${pieces[@]}")"
@@ -138,7 +144,7 @@ pipe_split.terminal() {
     fresh
     record pipe_split.terminal "$(cat "$source_file" | "$bench" tool "$pellacorn" split - \
         --name source.bin -s "$piece_text" -d "$out")"
-    ((run > 1)) || check_same <(ls "$out"/source.bin.[0-9]* | sort | xargs cat) "$source_file" \
+    ((run > 1)) || check_same <(ordered_pieces "$out" | xargs cat) "$source_file" \
         "pellacorn split of a pipe"
 }
 pipe_split.bare() {
