@@ -121,10 +121,10 @@ const Command& SplitCommand() {
         "or N pieces, each of the size that makes N, but the last no larger. Beside them,\n"
         "FILE.md5: md5sum's line for each piece and, once the split has finished, for the\n"
         "whole file. A split that is stopped leaves FILE.md5 without the whole file's\n"
-        "line, and a join of its pieces is refused. FILE - reads standard input to its\n"
-        "end into NAME.001, NAME.002, ... and NAME.md5, in NAME's folder unless -d is\n"
-        "given: each piece is complete before the next begins, and the last one holds\n"
-        "the rest, however little (an empty input makes one empty piece).\n",
+        "line, and a join of its pieces is refused. With - for FILE, standard input is\n"
+        "read to its end into NAME.001, NAME.002, ... and NAME.md5, in NAME's folder\n"
+        "unless -d is given: each piece is complete before the next begins, and the last\n"
+        "one holds the rest, however little (an empty input makes one empty piece).\n",
         Spellings(Rules),
         "SIZE is a whole number of bytes, or one followed by K, M or G (powers of 1024)\n"
         "or KB, MB or GB (powers of 1000).\n",

@@ -193,6 +193,29 @@ private slots:
         QCOMPARE(TestFiles::Read(At("first")), bytes.left(1));
     }
 
+    // A standard output that takes no more bytes fails the join and says so, as cat does when it
+    // is not ended by SIGPIPE.
+    void joinIntoAnOutputThatFails_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QByteArray>("error");
+        QTest::newRow("a full device") << "\"$PELLACORN\" join out/data.bin.001 -o - >/dev/full"
+                                       << QByteArray("No space left on device");
+        QTest::newRow("a closed pipe, SIGPIPE ignored")
+            << "trap '' PIPE; \"$PELLACORN\" join out/data.bin.001 -o - | head -c 1 >/dev/null; "
+               "exit ${PIPESTATUS[0]}"
+            << QByteArray("Broken pipe");
+    }
+    void joinIntoAnOutputThatFails() {
+        QFETCH(QString, script);
+        QFETCH(QByteArray, error);
+        TestFiles::Write(At("data.bin"), TestFiles::Pattern(4 * 1024 * 1024, 8));
+        QCOMPARE(Pellacorn({"split", "data.bin", "-s", "1M", "-d", "out"}).status, 0);
+
+        const Result join = Shell(script);
+        QCOMPARE(join.status, 1);
+        QCOMPARE(join.err, "pellacorn: cannot write standard output: " + error + "\n");
+    }
+
     // A piece found wrong once its bytes went out fails the join, naming the piece.
     void joinIntoAPipeNamesAnAlteredPiece_data() {
         QTest::addColumn<int>("altered");
