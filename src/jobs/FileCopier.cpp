@@ -24,8 +24,12 @@ qint64 FileCopier::CopyThroughBuffer(const CopySpan& span, qint64 copied) {
         span.to.Write(buffer.data(), got);
     else
         span.to.WriteAt(buffer.data(), got, span.toPosition + copied);
-    if (span.digest)
+    if (span.digest) {
         span.digest->Add(buffer.data(), got);
+        if (digestedBuffer.empty())
+            digestedBuffer.resize(buffer.size());
+        buffer.swap(digestedBuffer);
+    }
     return got;
 }
 

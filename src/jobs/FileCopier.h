@@ -69,6 +69,8 @@ private:
     CopyMethod method;
     const std::atomic<bool>& cancel;
     std::vector<char> buffer;
+    // A stream's bytes are read into one buffer while the other one's are digested.
+    std::vector<char> digestedBuffer;
     qint64 readAhead = 0; // the bytes at the buffer's start that MoreToCome read
     ProgressClock clock;
 };

@@ -64,15 +64,14 @@ void SpanDigest::StartGiven() {
 }
 
 void SpanDigest::Add(const char* bytes, qint64 count) {
-    // The span's own digest runs beside the whole one, on a thread of its own for a large part.
-    std::future<bool> spanDone;
-    if (each)
-        spanDone =
-            std::async(count < SmallestSpanOnAThread ? std::launch::deferred : std::launch::async,
-                       [this, bytes, count] { return each->digest.Update(bytes, size_t(count)); });
-    const bool wholeDone = whole.digest.Update(bytes, size_t(count));
-    if ((spanDone.valid() && !spanDone.get()) || !wholeDone)
-        FailDigest({});
+    Wait();
+    const auto policy = count < SmallestSpanOnAThread ? std::launch::deferred : std::launch::async;
+    for (Stream* stream : {&whole, each ? &*each : nullptr})
+        if (stream)
+            stream->pending = std::async(policy, [stream, bytes, count] {
+                if (!stream->digest.Update(bytes, size_t(count)))
+                    FailDigest({});
+            });
 }
 
 void SpanDigest::WaitFor(Stream& stream) {

@@ -27,7 +27,8 @@ public:
     void Start(const CheckedFile& file, qint64 position, qint64 length);
     // Starts on a span whose bytes are given to Add as they come, once the span before is done.
     void StartGiven();
-    // Digests the next bytes of the span started by StartGiven.
+    // Digests the next bytes of the span started by StartGiven, once the bytes before are done,
+    // while the caller goes on: `bytes` must stay as they are until the next call but Start.
     void Add(const char* bytes, qint64 count);
     // Waits for the span started last; throws what its reading threw.
     void Wait();
