@@ -77,11 +77,13 @@ std::optional<FileFault> RefuseAGap(const PieceSet& set, qint64 missing) {
 }
 
 // A split writes pieces of one size and a last one no larger. Any other shape is a set mixed from
-// two splits, or one that a stopped split left short, whose join would be a wrong file.
+// two splits, or one that a stopped split left short, whose join would be a wrong file. A lone
+// empty piece is what a split of an empty standard input writes.
 void RefuseAnotherShape(const PieceSet& set, const std::vector<qint64>& sizes) {
     for (size_t i = 0; i < sizes.size(); ++i) {
         const bool last = i + 1 == sizes.size();
-        if (sizes[i] > 0 && (last ? sizes[i] <= sizes[0] : sizes[i] == sizes[0]))
+        if ((sizes[i] > 0 || sizes.size() == 1) &&
+            (last ? sizes[i] <= sizes[0] : sizes[i] == sizes[0]))
             continue;
         throw FileIoError(FileFault::Compared(
             FileStep::Read, set.PieceName(qint64(i) + 1), FaultReason::PieceOutOfShape,
@@ -123,14 +125,23 @@ JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
     const ListedSet listed = ListedSet::Read(set, pieceCount, FileNamePart(target));
     if (!job.AnySizes)
         RefuseAnotherShape(set, sizes);
-    if (TargetIsReadByTheJoin(target, job, set, pieceCount))
-        throw FileIoError(FileFault::Own(FileStep::Create, target, FaultReason::ReadByTheJoin));
+    // Standard output can be a piece of the set too, given with ">>".
+    const QByteArray written = job.ToStandardOutput ? QByteArray("/dev/stdout") : target;
+    if (TargetIsReadByTheJoin(written, job, set, pieceCount))
+        throw FileIoError(FileFault::Own(FileStep::Create, written, FaultReason::ReadByTheJoin));
     const qint64 total = std::accumulate(sizes.begin(), sizes.end(), qint64(0));
-    view.ShowCreatingFile(target);
-    // A result that the list will check takes its name only once every check has passed.
-    JoinedFile joined(target, {TemporaryFolder(), FolderPart(job.PiecePath)}, total,
-                      listed.ChecksWhole() ? JoinedFile::Naming::OnceChecked
-                                           : JoinedFile::Naming::AtOnce);
+    std::optional<CheckedFile> standardOutput;
+    std::optional<JoinedFile> joined;
+    if (job.ToStandardOutput) {
+        standardOutput.emplace(CheckedFile::StandardOutput());
+    } else {
+        view.ShowCreatingFile(target);
+        // A result that the list will check takes its name only once every check has passed.
+        joined.emplace(
+            target, QList<QByteArray>{TemporaryFolder(), FolderPart(job.PiecePath)}, total,
+            listed.ChecksWhole() ? JoinedFile::Naming::OnceChecked : JoinedFile::Naming::AtOnce);
+    }
+    const CheckedFile& output = standardOutput ? *standardOutput : joined->Output();
 
     // Only the measured set is copied, and only as measured: a piece that came, went or changed
     // size in between would make the joined file differ from what the progress and the success
@@ -155,8 +166,8 @@ JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
             qint64 copied = 0;
             try {
                 copied = copier.Copy(
-                    {piece, 0, joined.Output(), done, size}, FaultReason::PieceEndedEarly,
-                    [&](qint64 copied) {
+                    {piece, 0, output, standardOutput ? WhereItStands : done, size},
+                    FaultReason::PieceEndedEarly, [&](qint64 copied) {
                         view.ShowBytes({JoinedPercent(done + copied, total), done + copied, total});
                     });
             } catch (...) {
@@ -177,7 +188,10 @@ JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
         if (!control.cancel) {
             if (digest)
                 listed.CheckWhole(target, digest->Final());
-            joined.Finish();
+            if (joined)
+                joined->Finish();
+            else
+                standardOutput->Close();
             JobOutcome done{JobOutcome::End::Done, {}, {}, listed.Check()};
             done.gapsUnchecked = gapsUnchecked;
             return done;
@@ -185,7 +199,8 @@ JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
     } catch (const FileIoError& error) {
         outcome = {JobOutcome::End::Failed, error.Fault()};
     }
-    outcome.remains = joined.Remains(done);
+    if (joined)
+        outcome.remains = joined->Remains(done);
     return outcome;
 }
 
