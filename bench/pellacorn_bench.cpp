@@ -259,10 +259,12 @@ private:
     std::_Exit(0);
 }
 
+// `withList`: the Splitter tab's "Write a checksum list" box as it is set, on or off.
 void RunWindowSplit(BenchWindow& window, const QString& source, const QString& dest,
-                    const QString& pieceMiB) {
+                    const QString& pieceMiB, bool withList) {
     TfrmMain& frm = window.frm;
     frm.pgcMain->setCurrentWidget(frm.TabSheet1);
+    frm.chkChecksumList->setChecked(withList);
     frm.txtSourceFile->setText(source);
     frm.txtSplitDestination->setText(dest);
     frm.txtSize->setText(pieceMiB);
@@ -300,6 +302,7 @@ void RunWindowChecksum(BenchWindow& window, const QString& file) {
         "usage: pellacorn_bench MODE ARGS\n"
         "  generate FILE BYTES\n"
         "  window-split SOURCE DEST_FOLDER/ PIECE_MIB | floor-split SOURCE DEST_FOLDER/ PIECE_MIB\n"
+        "  window-split-unlisted SOURCE DEST_FOLDER/ PIECE_MIB (the checksum list's box off)\n"
         "  window-join FIRST_PIECE DEST_FOLDER/ | floor-join FIRST_PIECE DEST_FOLDER/\n"
         "  window-checksum FILE\n"
         "  tool [--stdout FILE] COMMAND ARGS...");
@@ -343,16 +346,16 @@ int main(int argc, char* argv[]) {
         watch.Report();
         return 0;
     }
-    const bool windowMode = (mode == "window-split" && argsAre(3)) ||
-                            (mode == "window-join" && argsAre(2)) ||
-                            (mode == "window-checksum" && argsAre(1));
+    const bool windowMode =
+        (mode == "window-split" && argsAre(3)) || (mode == "window-split-unlisted" && argsAre(3)) ||
+        (mode == "window-join" && argsAre(2)) || (mode == "window-checksum" && argsAre(1));
     if (!windowMode)
         Usage();
     // The window gets the program's name only; the mode's arguments are read above.
     int appArgc = 1;
     BenchWindow window(appArgc, argv);
-    if (mode == "window-split")
-        RunWindowSplit(window, args[0], args[1], args[2]);
+    if (mode == "window-split" || mode == "window-split-unlisted")
+        RunWindowSplit(window, args[0], args[1], args[2], mode == "window-split");
     else if (mode == "window-join")
         RunWindowJoin(window, args[0], args[1]);
     else

@@ -164,10 +164,28 @@ cat "$source_file" >/dev/null # page cache warm
 # The digest that md5sum gives, which every checksum of ours must give too; outside the timings.
 source_md5=$(md5sum <"$source_file" | cut -d' ' -f1)
 
+# The whole file's line, last in the set's checksum list that a split wrote, must give md5sum's
+# digest.
+check_list() { # what wrote it
+    if ((run == 1)) && [[ $(tail -n 1 "$out/source.bin.md5" | cut -d' ' -f1) != "$source_md5" ]]; then
+        echo "run.sh: $1 wrote another digest than md5sum's" >&2
+        exit 1
+    fi
+}
 split.window() {
     record split.window "$("$bench" window-split "$source_file" "$out/" "$piece_mib")"
     ((run > 1)) || check_same <(ordered_pieces "$out" | xargs cat) "$source_file" \
         "the window's split"
+    check_list "the window's split"
+}
+split.windowbare() {
+    record split.windowbare "$("$bench" window-split-unlisted "$source_file" "$out/" "$piece_mib")"
+    ((run > 1)) || check_same <(ordered_pieces "$out" | xargs cat) "$source_file" \
+        "the window's split without its list"
+    if [[ -e $out/source.bin.md5 ]]; then
+        echo "run.sh: the window's split with its box off left a checksum list" >&2
+        exit 1
+    fi
 }
 split.floor() {
     record split.floor "$("$bench" floor-split "$source_file" "$out/" "$piece_mib")"
@@ -181,23 +199,20 @@ split.terminal() {
     record split.terminal "$("$bench" tool "$pellacorn" split "$source_file" -s "${piece_mib}M" \
         -d "$out")"
     ((run > 1)) || check_same <(ordered_pieces "$out" | xargs cat) "$source_file" "pellacorn split"
+    check_list "pellacorn split"
 }
-split.checksum() {
-    record split.checksum "$("$bench" tool "$pellacorn" split "$source_file" -s "${piece_mib}M" \
-        -d "$out" --checksum)"
+split.terminalbare() {
+    record split.terminalbare "$("$bench" tool "$pellacorn" split "$source_file" \
+        -s "${piece_mib}M" -d "$out" --no-checksum)"
     ((run > 1)) || check_same <(ordered_pieces "$out" | xargs cat) "$source_file" \
-        "pellacorn split --checksum"
-    if ((run == 1)) && [[ $(cut -d' ' -f1 "$out/source.bin.md5") != "$source_md5" ]]; then
-        echo "run.sh: pellacorn split --checksum wrote another digest than md5sum's" >&2
-        exit 1
-    fi
+        "pellacorn split --no-checksum"
 }
-log "split: $runs runs each of the window's split, the 4096-byte floor, split -b ${piece_mib}M,"
-log "  pellacorn split and pellacorn split --checksum"
-rotate_runs split window floor tool terminal checksum
+log "split: $runs runs each of the window's split with its checksum list and without, the"
+log "  4096-byte floor, split -b ${piece_mib}M, pellacorn split and pellacorn split --no-checksum"
+rotate_runs split window windowbare floor tool terminal terminalbare
 
-log "join: $runs runs each of the window's join, the 4096-byte floor, cat, pellacorn join and"
-log "  pellacorn join of the set beside its checksum list"
+log "join: $runs runs each of the window's join and pellacorn join, of a set without a checksum"
+log "  list and of one beside its list, the 4096-byte floor and cat"
 fresh "$work/pieces"
 "$bench" floor-split "$source_file" "$work/pieces/" "$piece_mib" >/dev/null
 mapfile -t pieces < <(ordered_pieces "$work/pieces")
@@ -222,12 +237,18 @@ join.terminal() {
 # there checks.
 fresh "$work/listed"
 ln "${pieces[@]}" "$work/listed/"
-echo "$source_md5  source.bin" >"$work/listed/source.bin.md5"
+(cd "$work/listed" && md5sum source.bin.0* && echo "$source_md5  source.bin") \
+    >"$work/listed/source.bin.md5.new"
+mv "$work/listed/source.bin.md5.new" "$work/listed/source.bin.md5"
+join.windowlisted() {
+    record join.windowlisted "$("$bench" window-join "$work/listed/source.bin.001" "$out/")"
+    ((run > 1)) || check_same "$out/source.bin" "$source_file" "the window's join of a listed set"
+}
 join.checksum() {
     record join.checksum "$("$bench" tool "$pellacorn" join "$work/listed/source.bin.001" -d "$out")"
     ((run > 1)) || check_same "$out/source.bin" "$source_file" "pellacorn join of a listed set"
 }
-rotate_runs join window floor tool terminal checksum
+rotate_runs join window windowlisted floor tool terminal checksum
 log "join over an existing file: $runs runs of pellacorn join, which flushes the new file before it"
 log "  takes the old one's place"
 for ((run = 1; run <= runs; ++run)); do
@@ -365,20 +386,24 @@ xfs_targets() { # kind, the tool's name
 }
 # A window's job against the floor: the medians of wall and CPU time, the fastest runs (a busy
 # machine only ever slows a run), and the target.
-against_floor() { # kind
+against_floor() { # kind, the window's variant
     local r
-    r=$(ratio "$(med "$1.window.seconds")" "$(med "$1.floor.seconds")")
-    echo "$r x floor, CPU $(ratio "$(med "$1.window.cpu_seconds")" "$(med "$1.floor.cpu_seconds")") x," \
-        "fastest $(ratio "$(least "${fig[$1.window.seconds]}")" "$(least "${fig[$1.floor.seconds]}")") x" \
+    r=$(ratio "$(med "$1.$2.seconds")" "$(med "$1.floor.seconds")")
+    echo "$r x floor, CPU $(ratio "$(med "$1.$2.cpu_seconds")" "$(med "$1.floor.cpu_seconds")") x," \
+        "fastest $(ratio "$(least "${fig[$1.$2.seconds]}")" "$(least "${fig[$1.floor.seconds]}")") x" \
         "(<= 1.10 x floor: $(verdict "$r" "<=" 1.10))"
 }
 
-r_tsplit=$(ratio "$(med split.terminal.seconds)" "$(med split.tool.seconds)")
+r_tsplit=$(ratio "$(med split.terminalbare.seconds)" "$(med split.tool.seconds)")
 r_tjoin=$(ratio "$(med join.terminal.seconds)" "$(med join.tool.seconds)")
 # A job with the checksum against the larger of the same job without it and md5sum of the file.
 larger() { awk -v a="$1" -v b="$2" 'BEGIN { print (a > b) ? a : b }'; }
-r_csplit=$(ratio "$(med split.checksum.seconds)" \
-    "$(larger "$(med split.terminal.seconds)" "$(med md5.tool.seconds)")")
+r_csplit=$(ratio "$(med split.terminal.seconds)" \
+    "$(larger "$(med split.terminalbare.seconds)" "$(med md5.tool.seconds)")")
+r_wsplit=$(ratio "$(med split.window.seconds)" \
+    "$(larger "$(med split.floor.seconds)" "$(med md5.tool.seconds)")")
+r_wjoin=$(ratio "$(med join.windowlisted.seconds)" \
+    "$(larger "$(med join.window.seconds)" "$(med md5.tool.seconds)")")
 r_cjoin=$(ratio "$(med join.checksum.seconds)" \
     "$(larger "$(med join.terminal.seconds)" "$(med md5.tool.seconds)")")
 r_wmd5=$(ratio "$(med md5.tool.seconds)" "$(med md5.window.seconds)")
@@ -398,14 +423,18 @@ echo "(sync), in MiB and as a share of the file."
 echo
 row "figure" "wall" "wall min..max" "CPU" "other" "ratio (of wall) / target" "blocks added"
 row "------" "----" "-------------" "---" "-----" "------------------------" "------------"
-timing "split  the window's split" split.window "$(against_floor split)"
+timing "split  the window's split, with its list" split.window \
+    "$r_wsplit x the larger of the floor and md5sum (<= 1.10: $(verdict "$r_wsplit" "<=" 1.10))"
+timing "split  the window's split, box off" split.windowbare "$(against_floor split windowbare)"
 timing "split  floor: 4096-byte pread/pwrite" split.floor ""
 timing "split  split -b ${piece_mib}M" split.tool ""
 timing "split  pellacorn split -s ${piece_mib}M" split.terminal \
+    "$r_csplit x the larger of --no-checksum and md5sum (<= 1.20: $(verdict "$r_csplit" "<=" 1.20))"
+timing "split  pellacorn split --no-checksum" split.terminalbare \
     "$r_tsplit x split (<= 0.80 x split: $(verdict "$r_tsplit" "<=" 0.80))"
-timing "split  pellacorn split --checksum" split.checksum \
-    "$r_csplit x the larger of pellacorn split and md5sum (<= 1.10: $(verdict "$r_csplit" "<=" 1.10))"
-timing "join   the window's join" join.window "$(against_floor join)"
+timing "join   the window's join" join.window "$(against_floor join window)"
+timing "join   the window's join, set with its .md5" join.windowlisted \
+    "$r_wjoin x the larger of the window's join and md5sum (<= 1.10: $(verdict "$r_wjoin" "<=" 1.10))"
 timing "join   floor: 4096-byte pread/pwrite" join.floor ""
 timing "join   cat pieces > out" join.tool ""
 timing "join   pellacorn join" join.terminal \

@@ -1,5 +1,6 @@
 #include "base/CheckedFile.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -74,11 +75,21 @@ bool WriteAll(int fd, const char* bytes, ssize_t count, off_t position) {
     return true;
 }
 
-// The copy of CopyOverInOwnProcess, in the forked process: system calls alone, through a buffer
-// allocated before the fork. Returns 0, or the error number of what failed.
-int CopyOver(int from, int to, qint64 size, std::vector<char>& buffer, const char* doneWith) {
+// What CopyBytes returns when the process that it watches is gone.
+constexpr int ParentGone = -1;
+// The forked copier's status when the old file could not be given its own bytes back.
+constexpr int OldBytesLost = 255;
+
+// Copies the first `size` bytes of `from` over the start of `to`, in the forked process of
+// CopyOverInOwnProcess: system calls alone, through a buffer allocated before the fork. With
+// `parent` given, it stops before any further byte once that process is gone. Returns 0, the
+// error number of what failed, or ParentGone.
+int CopyBytes(int from, int to, qint64 size, std::vector<char>& buffer, pid_t parent) {
     bool inKernel = true;
     for (qint64 done = 0; done < size;) {
+        // A process that ends leaves its children to another parent.
+        if (parent != 0 && ::getppid() != parent)
+            return ParentGone;
         const size_t count = size_t(std::min<qint64>(qint64(buffer.size()), size - done));
         ssize_t moved;
         if (inKernel) {
@@ -100,10 +111,40 @@ int CopyOver(int from, int to, qint64 size, std::vector<char>& buffer, const cha
             return moved == 0 ? EIO : errno;
         done += moved;
     }
-    if (::ftruncate(to, size) != 0 || ::fsync(to) != 0)
-        return errno;
-    ::unlink(doneWith);
     return 0;
+}
+
+// `size` bytes of `from` in the place of what `to` holds, cut to that size and on the disk;
+// 0 or the error number of what failed.
+int PutInPlace(int from, int to, qint64 size, std::vector<char>& buffer, pid_t parent) {
+    if (const int copied = CopyBytes(from, to, size, buffer, parent); copied != 0)
+        return copied;
+    return ::ftruncate(to, size) == 0 && ::fsync(to) == 0 ? 0 : errno;
+}
+
+// The old file of CopyOver, opened once for reading and once for writing.
+struct OldFile {
+    int reading;
+    int writing;
+};
+
+// The copy over the old file `to`, in the forked process. Its `oldSize` bytes go into `aside`
+// first; a failure of the copy, or the end of `parent` before it is done, puts them back. Returns
+// 0 once `to` holds the new bytes and the name `doneWith` is gone; the error number of what failed
+// once `to` holds its own bytes again; OldBytesLost when they could not be put back.
+int CopyOver(int from, OldFile to, qint64 size, int aside, qint64 oldSize,
+             std::vector<char>& buffer, const char* doneWith, pid_t parent) {
+    if (const int saved = CopyBytes(to.reading, aside, oldSize, buffer, 0); saved != 0)
+        return saved;
+    const int copied = PutInPlace(from, to.writing, size, buffer, parent);
+    if (copied == 0) {
+        ::unlink(doneWith);
+        return 0;
+    }
+    if (PutInPlace(aside, to.writing, oldSize, buffer, 0) != 0)
+        return OldBytesLost;
+    // An interrupted copy, where the parent that would read it is gone.
+    return copied == ParentGone ? EINTR : copied;
 }
 
 } // namespace
@@ -377,8 +418,17 @@ std::optional<qint64> CheckedFile::CopyInKernel(qint64 position, const CheckedFi
 }
 
 void CheckedFile::CopyOverInOwnProcess(const CheckedFile& from, qint64 size,
-                                       const QByteArray& doneWith) const {
+                                       const CheckedFile& aside, const QByteArray& doneWith,
+                                       bool& changed) const {
+    const qint64 oldSize = Size();
+    // This file is open for writing alone: its own bytes are read through a second opening.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    const int reading = ::open(self.constData(), O_RDONLY | O_CLOEXEC);
+    if (reading < 0)
+        Fail(FileStep::Read, errno);
+    const auto closeReading = qScopeGuard([reading] { ::close(reading); });
     std::vector<char> buffer(1024 * 1024);
+    const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child < 0)
         Fail(FileStep::Write, errno);
@@ -388,13 +438,15 @@ void CheckedFile::CopyOverInOwnProcess(const CheckedFile& from, qint64 size,
         sigemptyset(&ignore.sa_mask);
         for (const int signal : {SIGINT, SIGTERM, SIGHUP})
             sigaction(signal, &ignore, nullptr);
-        ::_exit(CopyOver(from.fd, fd, size, buffer, doneWith.constData()));
+        ::_exit(CopyOver(from.fd, {reading, fd}, size, aside.fd, oldSize, buffer,
+                         doneWith.constData(), parent));
     }
     int status = 0;
     while (::waitpid(child, &status, 0) < 0)
         if (errno != EINTR)
             Fail(FileStep::Write, errno);
-    if (!WIFEXITED(status))
+    changed = !WIFEXITED(status) || WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == OldBytesLost;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == OldBytesLost)
         Fail(FileStep::Write, EIO);
     if (WEXITSTATUS(status) != 0)
         Fail(FileStep::Write, WEXITSTATUS(status));

@@ -103,10 +103,12 @@ public:
                                        qint64 count) const;
     // Copies the first `size` bytes of `from` over the start of this file, cuts it to `size`
     // bytes, waits until it is on the disk and then removes the name `doneWith`, all in a process
-    // of its own that ignores INT, TERM and HUP: once begun, the copy runs to its end even when
-    // this program is killed. Throws FileIoError: a write fault of this file.
-    void CopyOverInOwnProcess(const CheckedFile& from, qint64 size,
-                              const QByteArray& doneWith) const;
+    // of its own that ignores INT, TERM and HUP, so that this program's signals cannot cut it. That
+    // process first puts this file's own bytes into `aside`, and gives them back to it when the
+    // copy fails, or when this program is killed before the copy is done. Throws FileIoError, a
+    // write fault of this file; `changed` tells whether this file is left other than it was.
+    void CopyOverInOwnProcess(const CheckedFile& from, qint64 size, const CheckedFile& aside,
+                              const QByteArray& doneWith, bool& changed) const;
     // Closes the file and reports a failure that only the close reveals.
     void Close();
 

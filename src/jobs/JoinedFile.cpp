@@ -48,6 +48,7 @@ std::optional<NewFile> CreateAside(const QList<QByteArray>& folders, qint64 size
 JoinedFile::JoinedFile(const QByteArray& path, const QList<QByteArray>& asideFolders, qint64 size,
                        Naming naming)
     : path(path)
+    , asideFolders(asideFolders)
     , size(size) {
     old = CheckedFile::OpenExistingForWriting(path);
     // A device such as /dev/null is written as it is.
@@ -102,12 +103,16 @@ void JoinedFile::CopyOverTheOldFile() {
     try {
         // The room first: a full disk then fails with the old file as it was.
         old->Reserve(size);
-        // Once the old file begins to change, the copy runs to its end: in a process of its own,
-        // which a KILL of this one leaves going, while this one holds the signals that would end
-        // it, and the window's close, until the copy is done and the whole result's name gone.
+        // Room for the old file's own bytes, which the copy puts back when it cannot finish.
+        const std::optional<NewFile> oldBytes = CreateAside(asideFolders, old->Size(), path);
+        if (!oldBytes)
+            throw FileIoError(FileFault::System(FileStep::Create, path, EACCES));
+        // The copy runs in a process of its own, which this program's signals cannot cut, while
+        // this one holds them, and the window's close, until the copy is done and the whole
+        // result's name gone. A KILL of this one makes that process give the old file its own
+        // bytes back, and leaves the whole result under its name.
         const UnstoppableWork copying;
-        oldChanged = true;
-        old->CopyOverInOwnProcess(fresh->File(), size, kept);
+        old->CopyOverInOwnProcess(fresh->File(), size, oldBytes->File(), kept, oldChanged);
         old->Close();
         fresh.reset();
     } catch (const FileIoError& error) {

@@ -16,8 +16,9 @@
 // permission bits and its extended attributes; until then it is held, so that no other job writes
 // it meanwhile. Where its folder takes no new file from this user, the new bytes go into a new
 // file in the first of `asideFolders` with room for them, and are copied over the old file once
-// finished. A join that is not checked, into a name that holds no file yet, writes under that
-// name from the start, and a cancel or a failure leaves what was written. A name that is a
+// finished, its own bytes kept aside until the copy is done, so that a failed or killed copy
+// gives them back. A join that is not checked, into a name that holds no file yet, writes under
+// that name from the start, and a cancel or a failure leaves what was written. A name that is a
 // symbolic link keeps the link, and its target is replaced.
 class JoinedFile {
 public:
@@ -42,12 +43,13 @@ private:
     void CopyOverTheOldFile();
 
     QByteArray path;
+    QList<QByteArray> asideFolders;
     std::optional<CheckedFile> direct; // the file written under its own name
     std::optional<NewFile> fresh;      // the new file, until it takes its name
     std::optional<CheckedFile> old;    // the existing file, held until it is replaced
     QByteArray finalPath;              // the name the new file takes, links followed
     bool aside = false;                // whether `fresh` is in another folder than its name
-    bool oldChanged = false;           // whether the copy over the old file began
+    bool oldChanged = false;           // whether the copy left the old file other than it was
     bool partLeft = false;             // whether a stop leaves what was written under the name
     qint64 size = 0;
 };

@@ -112,12 +112,31 @@ void CancelThenEnd(int signal) {
     joinJob.cancel = true;
 }
 
-// The copy over the old file, which first sends the joining process its signals, a moment
-// apart, and lets them take effect before it copies.
+// The old file of copyOverTheOldFileIsNeverCut, which its copy calls tell apart from the other
+// files copied into: the joined file aside, and the old file's own bytes kept aside.
+std::optional<FileIdentity> oldFile;
+
+bool IsTheOldFile(int fd) {
+    struct stat info {};
+    return oldFile && ::fstat(fd, &info) == 0 &&
+           FileIdentity{quint64(info.st_dev), quint64(info.st_ino)} == *oldFile;
+}
+
+// A page at a time into the old file, so that what happens at the first one finds it changed
+// part way.
+ssize_t CopyAPage(int from, off_t* fromPosition, int to, off_t* toPosition, size_t count,
+                  unsigned flags) {
+    return ::copy_file_range(from, fromPosition, to, toPosition,
+                             IsTheOldFile(to) ? std::min<size_t>(count, 4096) : count, flags);
+}
+
+// The copy over the old file, which sends the joining process its signals, a moment apart, once
+// its first page is in the old file, and lets them take effect before it goes on.
 ssize_t SignalThenCopy(int from, off_t* fromPosition, int to, off_t* toPosition, size_t count,
                        unsigned flags) {
+    const ssize_t moved = CopyAPage(from, fromPosition, to, toPosition, count, flags);
     static bool signalled = false;
-    if (!signalled) {
+    if (IsTheOldFile(to) && !signalled) {
         signalled = true;
         for (const int signal : signalsAtTheCopy) {
             ::kill(joiningProcess, signal);
@@ -125,7 +144,18 @@ ssize_t SignalThenCopy(int from, off_t* fromPosition, int to, off_t* toPosition,
         }
         ::usleep(300'000);
     }
-    return ::copy_file_range(from, fromPosition, to, toPosition, count, flags);
+    return moved;
+}
+
+// The copy over the old file, whose disk fills once its first page is in.
+ssize_t FillTheDiskAfterAPage(int from, off_t* fromPosition, int to, off_t* toPosition,
+                              size_t count, unsigned flags) {
+    static int pagesIntoTheOldFile = 0;
+    if (IsTheOldFile(to) && ++pagesIntoTheOldFile == 2) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return CopyAPage(from, fromPosition, to, toPosition, count, flags);
 }
 
 // Joins the set of `piece` into `dest`, over the old file there, waiting aside in `aside`, with
@@ -135,6 +165,7 @@ int JoinWithSignalsAtTheCopy(const QString& piece, const QString& dest, const QS
     qputenv("TMPDIR", QFile::encodeName(aside));
     joiningProcess = ::getpid();
     signalsAtTheCopy = arriving;
+    oldFile = IdentityOf(QFile::encodeName(dest + "x"));
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         std::signal(signal, CancelThenEnd);
     SetCopyCallForTesting(SignalThenCopy);
@@ -551,15 +582,19 @@ private slots:
         const QStringList kept = Entries(aside);
         QCOMPARE(kept.size(), joinedInto == "kept" ? 1 : 0);
         if (joinedInto == "kept") {
-            QVERIFY(view.Outcomes()[0].endsWith(kept[0]));
+            // The failed copy gave the old file its own bytes back.
+            QVERIFY2(view.Outcomes()[0].endsWith(kept[0] + ", " + dest + "x kept"),
+                     qPrintable(view.Outcomes()[0]));
+            QCOMPARE(TestFiles::Read(dest + "x"), old);
             QCOMPARE(TestFiles::Read(aside + kept[0]), Concat(set, 3));
         }
         QCOMPARE(Entries(pieces), (QStringList{"x.001", "x.002", "x.003"}));
     }
 
     // The copy over an old file in a folder that takes no new file never leaves it cut: a full
-    // disk fails before it changes, naming the whole joined file; a second INT waits until the
-    // copy is done; a KILL of the program leaves the copy going to its end.
+    // disk fails before it changes, or gives it its own bytes back once it filled part way,
+    // naming the whole joined file; a second INT waits until the copy is done; a KILL of the
+    // program leaves the old file's own bytes and the whole joined file beside them.
     void copyOverTheOldFileIsNeverCut_data() {
         QTest::addColumn<QString>("event");
         QTest::addColumn<QList<int>>("arriving"); // signals sent to the joining process, in turn
@@ -572,7 +607,12 @@ private slots:
         QTest::newRow("second INT") << "" << QList<int>{SIGINT, SIGINT} << "status 130" << true;
         QTest::newRow("TERM after INT")
             << "" << QList<int>{SIGINT, SIGTERM} << "status 143" << true;
-        QTest::newRow("KILL") << "" << QList<int>{SIGKILL} << "status 137" << true;
+        QTest::newRow("full disk part way") << "fills" << QList<int>{}
+                                            << "failed replace <d>x: No space left on device; the "
+                                               "whole joined file is kept as <kept>, <d>x kept"
+                                            << false;
+        // The copy, left going by the KILL, gives the old file its own bytes back.
+        QTest::newRow("KILL") << "" << QList<int>{SIGKILL} << "status 137" << false;
     }
     void copyOverTheOldFileIsNeverCut() {
         QFETCH(QString, event);
@@ -599,8 +639,12 @@ private slots:
         if (arriving.isEmpty()) {
             const QByteArray temporary = qgetenv("TMPDIR");
             qputenv("TMPDIR", QFile::encodeName(aside));
+            oldFile = IdentityOf(QFile::encodeName(dest + "x"));
+            if (event == "fills")
+                SetCopyCallForTesting(FillTheDiskAfterAPage);
             RecordingView view;
             Join(view, Piece("x", 1), dest);
+            SetCopyCallForTesting(nullptr);
             qputenv("TMPDIR", temporary);
             ended = view.Outcomes().join(" | ");
         } else {
@@ -615,9 +659,9 @@ private slots:
             ended = QString::fromLocal8Bit(child.out).trimmed();
         }
 
-        // The copy, left going by a KILL, removes the whole joined file's other name when done.
+        // The copy, left going by a KILL, puts the old file's bytes back in a while.
         if (arriving.contains(SIGKILL))
-            QTRY_COMPARE_WITH_TIMEOUT(Entries(aside), QStringList(), 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(TestFiles::Read(dest + "x"), old, 30000);
         const QStringList kept = Entries(aside);
         QCOMPARE(ended, ending.replace("<d>", dest).replace("<kept>", kept.value(0)));
         QCOMPARE(TestFiles::Read(dest + "x"), replaced ? Concat(set, 3) : old);
