@@ -12,7 +12,6 @@
 #include "recovery/SliceWindows.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -49,13 +48,6 @@ Par2::FileDescription Described(const QByteArray& path) {
     description.md5Of16k = Md5Of(start);
     description.id = Par2::FileId(description.md5Of16k, description.size, description.name);
     return description;
-}
-
-NewFile Created(const QByteArray& path) {
-    std::optional<NewFile> file = NewFile::CreateIn(FolderPart(path), path);
-    if (!file)
-        throw FileIoError(FileFault::System(FileStep::Create, path, EACCES));
-    return std::move(*file);
 }
 
 QByteArray Creator() {
@@ -138,9 +130,10 @@ private:
     }
 
     void OpenRecoveryFiles() {
-        index.emplace(Created(indexPath));
+        index.emplace(NewFile::CreateBeside(indexPath));
         for (const VolumeFile& volume : VolumeFiles(indexPath, count)) {
-            RecoveryFile file{volume.path, Created(volume.path), {}, volume.firstExponent};
+            RecoveryFile file{
+                volume.path, NewFile::CreateBeside(volume.path), {}, volume.firstExponent};
             for (int i = 0; i < volume.count; ++i) {
                 auto digest = std::make_unique<Md5Digest>();
                 Md5Start(*digest);

@@ -12,7 +12,6 @@
 #include "recovery/SliceWindows.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -122,10 +121,7 @@ private:
         for (std::size_t f = 0; f < set.files.size(); ++f) {
             if (check.pieces[f].state == PieceState::Whole)
                 continue;
-            const QByteArray& path = set.files[f].path;
-            outputs[f] = NewFile::CreateIn(FolderPart(path), path);
-            if (!outputs[f])
-                throw FileIoError(FileFault::System(FileStep::Create, path, EACCES));
+            outputs[f] = NewFile::CreateBeside(set.files[f].path);
         }
     }
 

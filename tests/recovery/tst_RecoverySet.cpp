@@ -4,9 +4,12 @@
 #include "recovery/RecoveryFixture.h"
 #include "recovery/RepairSet.h"
 #include "recovery/VerifySet.h"
+#include "support/ImmutableFolder.h"
 #include "support/TestFiles.h"
 
+#include <QScopeGuard>
 #include <QtTest>
+#include <cerrno>
 
 using namespace RecoveryFixture;
 
@@ -388,6 +391,40 @@ private slots:
         }
         QCOMPARE(end, RecoveryEnd::Cancelled);
         QCOMPARE(reports, 2);
+        QCOMPARE(Contents(dir.path()), before);
+    }
+
+    // An immutable folder takes no new file, even from root: making and repairing both fail
+    // with the folder's own reason, and leave the folder as it was.
+    void aFolderTakingNoNewFileFailsWithItsReason_data() {
+        QTest::addColumn<QString>("job");
+        QTest::addColumn<QString>("refused"); // the file whose creation fails
+        QTest::newRow("making") << "make"
+                                << "set.bin.par2";
+        QTest::newRow("repairing") << "repair"
+                                   << "set.bin.002";
+    }
+    void aFolderTakingNoNewFileFailsWithItsReason() {
+        QFETCH(QString, job);
+        QFETCH(QString, refused);
+        QTemporaryDir dir;
+        const std::vector<QByteArray> pieces = WritePieces(dir.path(), {3000, 3000, 3000});
+        if (job == "repair") {
+            QCOMPARE(MakeRecoveryFiles(IndexIn(dir.path()), pieces, 1, NotCancelled, {}).end,
+                     RecoveryEnd::Done);
+            Spoil(pieces[1], "flipped");
+        }
+        const QMap<QString, QByteArray> before = Contents(dir.path());
+        const auto restore = qScopeGuard([&] { SetImmutable(dir.path(), false); });
+        if (!SetImmutable(dir.path(), true))
+            QSKIP("the folder cannot be made immutable here");
+        const RecoveryOutcome outcome =
+            job == "make"
+                ? MakeRecoveryFiles(IndexIn(dir.path()), pieces, 1, NotCancelled, {})
+                : RepairSet(VerifySet(IndexIn(dir.path()), NotCancelled, {}), NotCancelled, {});
+        QCOMPARE(outcome.end, RecoveryEnd::Failed);
+        QCOMPARE(outcome.fault, FileFault::System(FileStep::Create,
+                                                  QFile::encodeName(dir.filePath(refused)), EPERM));
         QCOMPARE(Contents(dir.path()), before);
     }
 
