@@ -64,23 +64,26 @@ public:
         if (outcome.files.empty())
             return outcome;
         for (;;) {
-            std::vector<std::size_t> chosen = UsableRecoverySlices();
-            if (chosen.size() < lost.size()) {
+            const std::vector<std::size_t> usable = UsableRecoverySlices();
+            if (usable.size() < lost.size()) {
                 outcome.end = RecoveryEnd::TooFewRecoverySlices;
                 outcome.found = qint64(lost.size());
-                outcome.limit = qint64(chosen.size());
+                outcome.limit = qint64(usable.size());
                 outcome.files.clear();
                 return outcome;
             }
-            chosen.resize(lost.size());
-            std::vector<quint32> exponents;
-            for (std::size_t copy : chosen)
-                exponents.push_back(set.recoverySlices[copy].exponent);
-            std::vector<GaloisField::Word> lostConstants;
-            for (const Slice& slice : lost)
-                lostConstants.push_back(slice.constant);
-            const std::optional<FieldMatrix> inverse =
-                Inverted(field, LostSliceMatrix(field, lostConstants, exponents));
+            std::vector<std::size_t> chosen(usable.begin(),
+                                            usable.begin() + qsizetype(lost.size()));
+            std::optional<FieldMatrix> inverse = InverseFor(chosen);
+            if (!inverse) {
+                // The lowest exponents cannot rebuild these slices together; another choice among
+                // the recovery slices at hand may.
+                chosen.clear();
+                for (std::size_t row : IndependentRows(field, LostConstants(), ExponentsOf(usable)))
+                    chosen.push_back(usable[row]);
+                if (chosen.size() == lost.size())
+                    inverse = InverseFor(chosen);
+            }
             if (!inverse) {
                 outcome.end = RecoveryEnd::Unsolvable;
                 outcome.files.clear();
@@ -104,6 +107,26 @@ public:
     }
 
 private:
+    std::vector<GaloisField::Word> LostConstants() const {
+        std::vector<GaloisField::Word> constants;
+        for (const Slice& slice : lost)
+            constants.push_back(slice.constant);
+        return constants;
+    }
+
+    std::vector<quint32> ExponentsOf(const std::vector<std::size_t>& copies) const {
+        std::vector<quint32> exponents;
+        for (std::size_t copy : copies)
+            exponents.push_back(set.recoverySlices[copy].exponent);
+        return exponents;
+    }
+
+    // The inverse of what the `chosen` recovery slices hold of the lost slices; nothing when
+    // they cannot rebuild them together.
+    std::optional<FieldMatrix> InverseFor(const std::vector<std::size_t>& chosen) const {
+        return Inverted(field, LostSliceMatrix(field, LostConstants(), ExponentsOf(chosen)));
+    }
+
     // One copy of each exponent not known to be damaged, the lowest first.
     std::vector<std::size_t> UsableRecoverySlices() const {
         std::vector<std::size_t> usable;

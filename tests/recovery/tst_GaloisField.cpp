@@ -112,6 +112,30 @@ private slots:
         QVERIFY(!Inverted(field, LostSliceMatrix(field, lost, {0, 3, 3, 9})));
     }
 
+    // Rows that depend on those taken before them are passed over. The constants 2^1 and 2^256
+    // differ by a factor of order 257, so their rows at exponents 0 and 257 are equal up to a
+    // factor; 1 and 258 are not.
+    void independentRowsPassOverDependentOnes_data() {
+        QTest::addColumn<std::vector<quint32>>("exponents");
+        QTest::addColumn<std::vector<std::size_t>>("rows");
+        QTest::newRow("the lowest")
+            << std::vector<quint32>{0, 1, 2} << std::vector<std::size_t>{0, 1};
+        QTest::newRow("one of order 257 apart")
+            << std::vector<quint32>{0, 257, 258} << std::vector<std::size_t>{0, 2};
+        QTest::newRow("a repeated one")
+            << std::vector<quint32>{5, 5, 5, 9} << std::vector<std::size_t>{0, 3};
+        QTest::newRow("too few independent")
+            << std::vector<quint32>{1, 258, 515} << std::vector<std::size_t>{0};
+    }
+    void independentRowsPassOverDependentOnes() {
+        QFETCH(std::vector<quint32>, exponents);
+        QFETCH(std::vector<std::size_t>, rows);
+        const GaloisField field;
+        const std::vector<GaloisField::Word> lost{field.Power(2, 1), field.Power(2, 256)};
+        QVERIFY(!Inverted(field, LostSliceMatrix(field, lost, {0, 257})));
+        QCOMPARE(IndependentRows(field, lost, exponents), rows);
+    }
+
     // All the windows of a job stay within their budget, whatever the slice size, and no window
     // is larger than its slice needs.
     void windowsStayWithinTheirBudget_data() {

@@ -1,7 +1,10 @@
 #include "base/PathParts.h"
+#include "recovery/GaloisField.h"
 #include "recovery/MakeRecoveryFiles.h"
 #include "recovery/Par2Packets.h"
+#include "recovery/RecoveryFileNames.h"
 #include "recovery/RecoveryFixture.h"
+#include "recovery/RecoveryMatrix.h"
 #include "recovery/RepairSet.h"
 #include "recovery/VerifySet.h"
 #include "support/ImmutableFolder.h"
@@ -128,6 +131,53 @@ private slots:
         QCOMPARE(Contents(dir.path()), spoiltFolder);
         const ChildProcess::Result fixed = RunPar2({"repair", "set.bin.par2"}, dir.path());
         QVERIFY2(fixed.status == 0, fixed.out.constData());
+        for (const QByteArray& piece : set.pieces) {
+            const QString name = QFile::decodeName(FileNamePart(piece));
+            QCOMPARE(TestFiles::Read(dir.filePath(name)), set.whole[name]);
+        }
+    }
+
+    // The lowest exponents at hand cannot always rebuild the lost slices together: the slices
+    // whose constants are 2^1 and 2^256 differ by a factor of order 257, so the recovery slices
+    // of exponents 0 and 257 hold the same of both. With those two the lowest left (1 to 256 lost
+    // or damaged), the repair takes 258 in the place of 257.
+    void aSingularChoiceOfRecoverySlicesGivesWayToAnother() {
+        const GaloisField field;
+        const std::vector<GaloisField::Word> constants =
+            field.InputConstants(GaloisField::ConstantCount);
+        const auto paired = std::size_t(
+            std::find(constants.begin(), constants.end(), field.Power(2, 256)) - constants.begin());
+        QVERIFY(
+            !Inverted(field, LostSliceMatrix(field, {constants[0], constants[paired]}, {0, 257})));
+        QTemporaryDir dir;
+        const MadeSet set = MakeSet(dir.path(), QList<qint64>(qsizetype(paired) + 1, 64), 259);
+        QVERIFY(!QTest::currentTestFailed());
+        const RecoverySet made = VerifySet(IndexIn(dir.path()), NotCancelled, {}).set;
+        for (const InputFile& file : made.files)
+            if (file.firstSlice == 0 || file.firstSlice == int(paired))
+                Spoil(file.path, "flipped");
+        const qint64 packetSize = Par2::HeaderSize + Par2::ExponentSize + made.sliceSize;
+        for (const VolumeFile& volume : VolumeFiles(IndexIn(dir.path()), 259)) {
+            if (volume.firstExponent == 0)
+                continue;
+            if (volume.firstExponent < 255) {
+                QVERIFY(QFile::remove(QFile::decodeName(volume.path)));
+                continue;
+            }
+            // Exponents 255 and 256 lead this file: their packets lose their magic sequence.
+            QCOMPARE(volume.firstExponent, quint32(255));
+            QByteArray bytes = TestFiles::Read(QFile::decodeName(volume.path));
+            bytes[0] = 'Q';
+            bytes[packetSize] = 'Q';
+            TestFiles::Write(QFile::decodeName(volume.path), bytes);
+        }
+
+        const SetCheck check = VerifySet(IndexIn(dir.path()), NotCancelled, {});
+        QCOMPARE(check.outcome.end, RecoveryEnd::Done);
+        QCOMPARE(check.slicesToRebuild, 2);
+        QCOMPARE(check.recoverySlices, 3);
+        const RecoveryOutcome repaired = RepairSet(check, NotCancelled, {});
+        QCOMPARE(repaired.end, RecoveryEnd::Done);
         for (const QByteArray& piece : set.pieces) {
             const QString name = QFile::decodeName(FileNamePart(piece));
             QCOMPARE(TestFiles::Read(dir.filePath(name)), set.whole[name]);
