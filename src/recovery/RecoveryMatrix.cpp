@@ -62,10 +62,10 @@ std::optional<FieldMatrix> Inverted(const GaloisField& field, FieldMatrix matrix
         std::swap(inverse[pivot], inverse[column]);
         // Scale the pivot's row to 1 in its column, then clear that column in every other row;
         // addition and subtraction in the field are both exclusive or.
-        const GaloisField::Word scale = matrix[column][column];
+        const GaloisField::Word scale = field.Divide(1, matrix[column][column]);
         for (std::size_t k = 0; k < size; ++k) {
-            matrix[column][k] = field.Divide(matrix[column][k], scale);
-            inverse[column][k] = field.Divide(inverse[column][k], scale);
+            matrix[column][k] = field.Multiply(matrix[column][k], scale);
+            inverse[column][k] = field.Multiply(inverse[column][k], scale);
         }
         for (std::size_t row = 0; row < size; ++row) {
             const GaloisField::Word factor = matrix[row][column];

@@ -166,13 +166,21 @@ private:
         std::vector<std::unique_ptr<RebuiltSlice>> rebuilt;
         for (const Slice& slice : lost)
             rebuilt.push_back(std::make_unique<RebuiltSlice>(slice));
+        // Each whole slice's share of each chosen recovery slice: its constant to the exponent,
+        // the same in every window.
+        std::vector<std::vector<GaloisField::Word>> factors(sources.size());
+        for (std::size_t whole = 0; whole < sources.size(); ++whole)
+            for (std::size_t copy : chosen)
+                factors[whole].push_back(
+                    field.Power(sources[whole].constant, set.recoverySlices[copy].exponent));
         for (qint64 at = 0; at < set.sliceSize; at += windows.WindowSize()) {
             const qint64 length = windows.LengthAt(at, set.sliceSize);
             for (int j = 0; j < count; ++j) {
                 ReadRecoveryWindow(set.recoverySlices[chosen[j]], at, recoveryWindow(j), length);
                 Md5Add(*digests[j], recoveryWindow(j), std::size_t(length));
             }
-            for (const Slice& source : sources) {
+            for (std::size_t whole = 0; whole < sources.size(); ++whole) {
+                const Slice& source = sources[whole];
                 StopIfCancelled(cancel);
                 const InputFile& file = set.files[source.file];
                 const qint64 start = qint64(source.index) * set.sliceSize;
@@ -180,11 +188,8 @@ private:
                 ReadWindow(file.path, check.pieces[source.file].foundSize, start + at, bytes, input,
                            length);
                 for (int j = 0; bytes > 0 && j < count; ++j)
-                    field.MultiplyAdd(
-                        input, recoveryWindow(j),
-                        field.Power(source.constant,
-                                    set.recoverySlices[chosen[std::size_t(j)]].exponent),
-                        int(length));
+                    field.MultiplyAdd(input, recoveryWindow(j), factors[whole][std::size_t(j)],
+                                      int(length));
                 Report(length);
             }
             for (int k = 0; k < count; ++k) {
