@@ -153,6 +153,7 @@ private:
     void ComputeRecoverySlices() {
         SliceWindows windows(count + 1, sliceSize);
         char* input = windows.Buffer(count);
+        WindowFiles files;
         qint64 done = 0;
         for (qint64 at = 0; at < sliceSize; at += windows.WindowSize()) {
             const qint64 length = windows.LengthAt(at, sliceSize);
@@ -161,7 +162,7 @@ private:
             for (const auto& piece : pieces) {
                 StopIfCancelled(cancel);
                 const qint64 got = BytesInWindow(piece->description.size, 0, at, length);
-                ReadWindow(piece->path, piece->description.size, at, got, input, length);
+                files.ReadWindow(piece->path, piece->description.size, at, got, input, length);
                 piece->slice.Add(input, std::size_t(length));
                 if (piece->file)
                     Md5Add(*piece->file, input, std::size_t(got));

@@ -158,6 +158,7 @@ private:
         const int count = int(lost.size());
         SliceWindows windows(2 * count + 1, set.sliceSize);
         char* input = windows.Buffer(2 * count);
+        WindowFiles files;
         const auto recoveryWindow = [&](int j) { return windows.Buffer(j); };
         const auto lostWindow = [&](int k) { return windows.Buffer(count + k); };
         std::vector<std::unique_ptr<Md5Digest>> digests;
@@ -176,7 +177,8 @@ private:
         for (qint64 at = 0; at < set.sliceSize; at += windows.WindowSize()) {
             const qint64 length = windows.LengthAt(at, set.sliceSize);
             for (int j = 0; j < count; ++j) {
-                ReadRecoveryWindow(set.recoverySlices[chosen[j]], at, recoveryWindow(j), length);
+                ReadRecoveryWindow(files, set.recoverySlices[chosen[j]], at, recoveryWindow(j),
+                                   length);
                 Md5Add(*digests[j], recoveryWindow(j), std::size_t(length));
             }
             for (std::size_t whole = 0; whole < sources.size(); ++whole) {
@@ -185,8 +187,8 @@ private:
                 const InputFile& file = set.files[source.file];
                 const qint64 start = qint64(source.index) * set.sliceSize;
                 const qint64 bytes = BytesInWindow(file.description.size, start, at, length);
-                ReadWindow(file.path, check.pieces[source.file].foundSize, start + at, bytes, input,
-                           length);
+                files.ReadWindow(file.path, check.pieces[source.file].foundSize, start + at, bytes,
+                                 input, length);
                 for (int j = 0; bytes > 0 && j < count; ++j)
                     field.MultiplyAdd(input, recoveryWindow(j), factors[whole][std::size_t(j)],
                                       int(length));
@@ -233,9 +235,9 @@ private:
     }
 
     // A recovery file that changed meanwhile shows as a damaged packet.
-    static void ReadRecoveryWindow(const RecoverySliceCopy& copy, qint64 at, char* window,
-                                   qint64 length) {
-        const CheckedFile file = CheckedFile::OpenForReading(copy.file);
+    static void ReadRecoveryWindow(WindowFiles& files, const RecoverySliceCopy& copy, qint64 at,
+                                   char* window, qint64 length) {
+        const CheckedFile& file = files.Open(copy.file);
         const qint64 got =
             file.ReadAt(window, length, copy.offset + Par2::HeaderSize + Par2::ExponentSize + at);
         std::memset(window + got, 0, std::size_t(length - got));
@@ -261,6 +263,7 @@ private:
     // The slices still whole in a damaged piece go into its new file as they are, checked again
     // on the way.
     void CopyWholeSlices() {
+        std::vector<char> block = SliceReadBlock();
         for (const Slice& source : sources) {
             if (!outputs[source.file])
                 continue;
@@ -270,8 +273,8 @@ private:
             const qint64 bytes = std::min(set.sliceSize, file.description.size - start);
             qint64 at = start;
             const SliceChecksum checksum = ReadSlice(
-                old, start, bytes, set.sliceSize, cancel, [&](const char* block, qint64 got) {
-                    outputs[source.file]->File().WriteAt(block, got, at);
+                old, start, bytes, set.sliceSize, block, cancel, [&](const char* read, qint64 got) {
+                    outputs[source.file]->File().WriteAt(read, got, at);
                     at += got;
                     Report(got);
                 });
