@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/CheckedFile.h"
-#include "recovery/SliceHasher.h"
+#include "checksum/Md5Digest.h"
 
 #include <QByteArray>
 #include <atomic>
