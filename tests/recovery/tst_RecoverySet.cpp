@@ -8,6 +8,7 @@
 #include "recovery/RepairSet.h"
 #include "recovery/VerifySet.h"
 #include "support/ImmutableFolder.h"
+#include "support/OrdinaryUser.h"
 #include "support/TestFiles.h"
 
 #include <QScopeGuard>
@@ -476,6 +477,25 @@ private slots:
         QCOMPARE(outcome.fault, FileFault::System(FileStep::Create,
                                                   QFile::encodeName(dir.filePath(refused)), EPERM));
         QCOMPARE(Contents(dir.path()), before);
+    }
+
+    // A folder that cannot be listed could hide recovery files: the check fails with the
+    // folder's reason rather than go on with the index alone.
+    void aFolderThatCannotBeListedFailsWithItsReason() {
+        QTemporaryDir dir;
+        MakeSet(dir.path(), {3000, 3000}, 1);
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::WriteOwner | QFile::ExeOwner));
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(dir.path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        SetCheck check;
+        QVERIFY(
+            RunAsOrdinaryUser([&] { check = VerifySet(IndexIn(dir.path()), NotCancelled, {}); }));
+        QCOMPARE(check.outcome.end, RecoveryEnd::Failed);
+        QCOMPARE(check.outcome.fault,
+                 FileFault::System(FileStep::Read, QFile::encodeName(dir.path() + "/"), EACCES));
     }
 
     // Progress rises to the whole of what is read.
