@@ -136,27 +136,36 @@ private slots:
         QCOMPARE(IndependentRows(field, lost, exponents), rows);
     }
 
-    // All the windows of a job stay within their budget, whatever the slice size, and no window
-    // is larger than its slice needs.
-    void windowsStayWithinTheirBudget_data() {
+    // A job's windows take no more than their budget, unless even the smallest windows exceed
+    // it; each lies between the smallest window (or its slice, where smaller) and the largest,
+    // is aligned, and is as large as those bounds let it be: one alignment step more would not
+    // fit.
+    void windowsAreAsLargeAsTheirBudgetAndBoundsAllow_data() {
         QTest::addColumn<int>("buffers");
         QTest::addColumn<qint64>("sliceSize");
-        QTest::addColumn<qint64>("window");
-        QTest::newRow("4 GiB slices, one recovery slice")
-            << 2 << (qint64(4) << 30) << SliceWindows::MaximumWindow;
-        QTest::newRow("4 GiB slices, ten recovery slices")
-            << 11 << (qint64(4) << 30) << SliceWindows::WindowBudget / 11 / 64 * 64;
-        QTest::newRow("small slices") << 3 << qint64(5004) << qint64(5056);
-        QTest::newRow("thousands of recovery slices")
-            << 20001 << (qint64(100) << 20) << SliceWindows::MinimumWindow;
+        QTest::newRow("4 GiB slices, one recovery slice") << 2 << (qint64(4) << 30);
+        QTest::newRow("4 GiB slices, ten recovery slices") << 11 << (qint64(4) << 30);
+        QTest::newRow("small slices") << 3 << qint64(5004);
+        QTest::newRow("thousands of recovery slices") << 20001 << (qint64(100) << 20);
+        QTest::newRow("one buffer, a slice of one word") << 1 << qint64(4);
     }
-    void windowsStayWithinTheirBudget() {
+    void windowsAreAsLargeAsTheirBudgetAndBoundsAllow() {
         QFETCH(int, buffers);
         QFETCH(qint64, sliceSize);
-        QFETCH(qint64, window);
         const SliceWindows windows(buffers, sliceSize);
-        QCOMPARE(windows.WindowSize(), window);
-        QCOMPARE(quintptr(windows.Buffer(1)) % SliceWindows::Alignment, quintptr(0));
+        const qint64 window = windows.WindowSize();
+        const qint64 alignedSlice = (sliceSize + SliceWindows::Alignment - 1) /
+                                    SliceWindows::Alignment * SliceWindows::Alignment;
+        QVERIFY(window * buffers <=
+                std::max(SliceWindows::WindowBudget, SliceWindows::MinimumWindow * buffers));
+        QVERIFY(window <= std::min(SliceWindows::MaximumWindow, alignedSlice));
+        QVERIFY(window >= std::min(SliceWindows::MinimumWindow, alignedSlice));
+        QCOMPARE(window % SliceWindows::Alignment, qint64(0));
+        const bool atABound = window == SliceWindows::MaximumWindow || window == alignedSlice;
+        QVERIFY(atABound ||
+                (window + SliceWindows::Alignment) * buffers > SliceWindows::WindowBudget);
+        for (int i = 0; i < buffers; i += std::max(1, buffers / 7))
+            QCOMPARE(quintptr(windows.Buffer(i)) % SliceWindows::Alignment, quintptr(0));
     }
 };
 
