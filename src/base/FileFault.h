@@ -34,6 +34,7 @@ enum class FaultReason {
     ListUnfinished,  // a checksum list lists the pieces up to `other` but not the whole file
     PieceNotListed,  // a piece of the set that the checksum list `other` does not list
     ListedPieceMissing, // a piece that the checksum list `other` lists is not there
+    NotAPiece,          // the file to join from, `other`, bears a name that no piece of a set bears
     Unexpected,         // a failure that the program did not foresee
 };
 
@@ -44,7 +45,7 @@ struct FileFault {
     QByteArray path; // the system's bytes; empty when no file was involved
     FaultReason reason = FaultReason::SystemError;
     int error = 0;    // the system's error number, where it gave one
-    QByteArray other; // a second file that the reason names
+    QByteArray other; // a file that the reason names, beside `path` or alone
     // What the reason compares: sizes in decimal bytes, or digests in hex.
     QByteArray found;
     QByteArray wanted;

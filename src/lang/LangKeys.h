@@ -164,9 +164,7 @@ inline constexpr Text MSG_REASON_PIECE_NOT_LISTED{
     "%1 does not list it; it is not a piece of the split that wrote %1"};
 inline constexpr Text MSG_REASON_LISTED_MISSING{"MSG_REASON_LISTED_MISSING",
                                                 "%1 lists it, but there is no such file"};
-
-// The terminal's alone, in its built-in English, outside All: the window joins such a name as
-// the piece it is given. %1 is the name given to join.
+// Both views refuse a name to join that no split writes with these words; %1 is that name.
 inline constexpr Text MSG_NOT_A_PIECE{"MSG_NOT_A_PIECE",
                                       "%1 is not a piece of a set (NAME.001, NAME.002, …)"};
 
@@ -263,6 +261,7 @@ inline constexpr std::array All{
     MSG_REASON_LIST_UNFINISHED,
     MSG_REASON_PIECE_NOT_LISTED,
     MSG_REASON_LISTED_MISSING,
+    MSG_NOT_A_PIECE,
     SplitBrowseName,
     SplitDestinationBrowseName,
     SizeUnitName,

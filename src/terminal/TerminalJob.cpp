@@ -1,10 +1,10 @@
 #include "terminal/TerminalJob.h"
 
 #include "base/PathParts.h"
+#include "base/QuotedName.h"
 #include "base/SystemReason.h"
 #include "jobs/UnstoppableWork.h"
 #include "terminal/CommandLine.h"
-#include "terminal/QuotedName.h"
 #include "terminal/TerminalJobView.h"
 #include "terminal/TerminalOutput.h"
 
