@@ -29,7 +29,12 @@ std::string ProgramFolder() {
 } // namespace
 
 void StartWindow(int argc, char* argv[]) {
-    const std::string library = ProgramFolder() + WindowLibraryName;
+    const std::string folder = ProgramFolder();
+    // A bare name would have the loader search LD_LIBRARY_PATH and the system's folders, which
+    // may hold another program's library of that name.
+    if (folder.empty())
+        CannotOpen("the program's own folder is unknown");
+    const std::string library = folder + WindowLibraryName;
     // Each function bound when first called, as the program's own are: binding them all at once
     // took a tenth longer to open the window.
     void* handle = ::dlopen(library.c_str(), RTLD_LAZY | RTLD_LOCAL);

@@ -1,5 +1,7 @@
 #include "base/NewFile.h"
 
+#include "base/PathParts.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -65,7 +67,8 @@ void NewFile::RemoveName() {
     name.clear();
 }
 
-std::optional<NewFile> NewFile::CreateIn(const QByteArray& folder, const QByteArray& shownAs) {
+std::optional<NewFile> NewFile::CreateIn(const QByteArray& folder, const QByteArray& shownAs,
+                                         int* refusal) {
     int fd = ::open(Spelled(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     QByteArray name;
     if (fd < 0 && NoUnnamedFiles(errno)) {
@@ -73,13 +76,24 @@ std::optional<NewFile> NewFile::CreateIn(const QByteArray& folder, const QByteAr
         name = folder + ".pellacorn-XXXXXX";
         fd = ::mkostemp(name.data(), O_CLOEXEC);
     }
-    if (fd < 0 && RefusesNewFiles(errno))
+    if (fd < 0 && RefusesNewFiles(errno)) {
+        if (refusal)
+            *refusal = errno;
         return std::nullopt;
+    }
     if (fd < 0)
         throw FileIoError(FileFault::System(FileStep::Create, shownAs, errno));
     NewFile made(CheckedFile(fd, shownAs), folder, name);
     made.file.Lock(FileStep::Create, CheckedFile::Hold::Exclusive);
     return made;
+}
+
+NewFile NewFile::CreateBeside(const QByteArray& path) {
+    int refusal = 0;
+    std::optional<NewFile> made = CreateIn(FolderPart(path), path, &refusal);
+    if (!made)
+        throw FileIoError(FileFault::System(FileStep::Create, path, refusal));
+    return std::move(*made);
 }
 
 const QByteArray& NewFile::Name(const QByteArray& start) {

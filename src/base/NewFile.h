@@ -13,8 +13,13 @@ class NewFile {
 public:
     // An empty file in `folder` (empty: the current one), readable and writable by its owner
     // alone and held exclusively, whose faults name `shownAs`. Nothing when the folder does not
-    // let this user add a file; throws FileIoError on any other failure.
-    static std::optional<NewFile> CreateIn(const QByteArray& folder, const QByteArray& shownAs);
+    // let this user add a file, and then the folder's reason in `refusal` where one is given
+    // (EACCES, EPERM or EROFS); throws FileIoError on any other failure.
+    static std::optional<NewFile> CreateIn(const QByteArray& folder, const QByteArray& shownAs,
+                                           int* refusal = nullptr);
+    // An empty file in the folder of `path`, as CreateIn makes it, whose faults name `path`;
+    // throws FileIoError with the folder's own reason when it takes no new file.
+    static NewFile CreateBeside(const QByteArray& path);
 
     NewFile(NewFile&& other) noexcept;
     NewFile& operator=(NewFile&& other) noexcept;

@@ -1,5 +1,7 @@
 #include "checksum/Md5Digest.h"
 
+#include "base/FileFault.h"
+
 #include <openssl/evp.h>
 
 Md5Digest::Md5Digest()
@@ -38,4 +40,36 @@ std::optional<Md5Digest::Bytes> Md5Digest::Final() {
 QByteArray DigestHex(const Md5Digest::Bytes& digest) {
     return QByteArray(reinterpret_cast<const char*>(digest.data()), qsizetype(digest.size()))
         .toHex();
+}
+
+namespace {
+
+[[noreturn]] void DigestFailed() {
+    throw FileIoError(FileFault::Own(FileStep::None, {}, FaultReason::DigestFailed));
+}
+
+} // namespace
+
+void Md5Start(Md5Digest& digest) {
+    if (!digest.Init())
+        DigestFailed();
+}
+
+void Md5Add(Md5Digest& digest, const void* bytes, std::size_t count) {
+    if (!digest.Update(bytes, count))
+        DigestFailed();
+}
+
+Md5Hash Md5Finish(Md5Digest& digest) {
+    const std::optional<Md5Hash> hash = digest.Final();
+    if (!hash)
+        DigestFailed();
+    return *hash;
+}
+
+Md5Hash Md5Of(QByteArrayView bytes) {
+    Md5Digest digest;
+    Md5Start(digest);
+    Md5Add(digest, bytes.data(), std::size_t(bytes.size()));
+    return Md5Finish(digest);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -32,3 +33,13 @@ private:
 // The digest's hex form: 32 lower-case hex digits, two for each byte, no separators, as md5sum
 // and RFC 1321 show a digest.
 QByteArray DigestHex(const Md5Digest::Bytes& digest);
+
+using Md5Hash = Md5Digest::Bytes;
+
+// Starts, adds to and finishes `digest`, throwing FileIoError (DigestFailed) when OpenSSL fails,
+// for the code that treats such a failure as any other fault of its job.
+void Md5Start(Md5Digest& digest);
+void Md5Add(Md5Digest& digest, const void* bytes, std::size_t count);
+Md5Hash Md5Finish(Md5Digest& digest);
+// The MD5 of `bytes`; throws FileIoError (DigestFailed) when OpenSSL fails.
+Md5Hash Md5Of(QByteArrayView bytes);

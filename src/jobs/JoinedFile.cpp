@@ -3,7 +3,6 @@
 #include "base/PathParts.h"
 #include "jobs/UnstoppableWork.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -63,7 +62,8 @@ JoinedFile::JoinedFile(const QByteArray& path, const QList<QByteArray>& asideFol
         return;
     }
     finalPath = old ? FollowedPath(path) : path;
-    fresh = NewFile::CreateIn(FolderPart(finalPath), path);
+    int refusal = 0;
+    fresh = NewFile::CreateIn(FolderPart(finalPath), path, &refusal);
     if (fresh)
         return;
     // A folder that takes no new file from this user, around a file that can be written.
@@ -72,7 +72,7 @@ JoinedFile::JoinedFile(const QByteArray& path, const QList<QByteArray>& asideFol
         fresh = CreateAside(asideFolders, size, path);
     }
     if (!fresh)
-        throw FileIoError(FileFault::System(FileStep::Create, path, EACCES));
+        throw FileIoError(FileFault::System(FileStep::Create, path, refusal));
 }
 
 void JoinedFile::Finish() {

@@ -1,9 +1,8 @@
 #include "jobs/PieceNames.h"
 
+#include "base/FolderNames.h"
+
 #include <algorithm>
-#include <cerrno>
-#include <dirent.h>
-#include <memory>
 #include <optional>
 
 namespace {
@@ -84,22 +83,11 @@ std::optional<qint64> PieceSet::NumberOf(QByteArrayView name) const {
 }
 
 std::vector<qint64> PieceSet::ExistingNumbers(int* listingError) const {
-    const QByteArray folder = FolderPart(prefix);
     std::vector<qint64> numbers;
-    const std::unique_ptr<DIR, int (*)(DIR*)> listing(
-        ::opendir(folder.isEmpty() ? "." : folder.constData()), ::closedir);
-    int error = listing ? 0 : errno;
-    while (listing) {
-        // readdir ends a listing and fails alike, but for errno.
-        errno = 0;
-        const dirent* entry = ::readdir(listing.get());
-        if (entry == nullptr) {
-            error = errno;
-            break;
-        }
-        if (const auto number = NumberOf(QByteArrayView(entry->d_name)))
+    const int error = ListFolder(FolderPart(prefix), [&](QByteArrayView name) {
+        if (const auto number = NumberOf(name))
             numbers.push_back(*number);
-    }
+    });
     if (error != 0 && listingError != nullptr)
         *listingError = error;
     std::sort(numbers.begin(), numbers.end());

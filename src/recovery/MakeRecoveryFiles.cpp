@@ -12,7 +12,6 @@
 #include "recovery/SliceWindows.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -49,13 +48,6 @@ Par2::FileDescription Described(const QByteArray& path) {
     description.md5Of16k = Md5Of(start);
     description.id = Par2::FileId(description.md5Of16k, description.size, description.name);
     return description;
-}
-
-NewFile Created(const QByteArray& path) {
-    std::optional<NewFile> file = NewFile::CreateIn(FolderPart(path), path);
-    if (!file)
-        throw FileIoError(FileFault::System(FileStep::Create, path, EACCES));
-    return std::move(*file);
 }
 
 QByteArray Creator() {
@@ -138,9 +130,10 @@ private:
     }
 
     void OpenRecoveryFiles() {
-        index.emplace(Created(indexPath));
+        index.emplace(NewFile::CreateBeside(indexPath));
         for (const VolumeFile& volume : VolumeFiles(indexPath, count)) {
-            RecoveryFile file{volume.path, Created(volume.path), {}, volume.firstExponent};
+            RecoveryFile file{
+                volume.path, NewFile::CreateBeside(volume.path), {}, volume.firstExponent};
             for (int i = 0; i < volume.count; ++i) {
                 auto digest = std::make_unique<Md5Digest>();
                 Md5Start(*digest);
@@ -160,6 +153,7 @@ private:
     void ComputeRecoverySlices() {
         SliceWindows windows(count + 1, sliceSize);
         char* input = windows.Buffer(count);
+        WindowFiles files;
         qint64 done = 0;
         for (qint64 at = 0; at < sliceSize; at += windows.WindowSize()) {
             const qint64 length = windows.LengthAt(at, sliceSize);
@@ -168,7 +162,7 @@ private:
             for (const auto& piece : pieces) {
                 StopIfCancelled(cancel);
                 const qint64 got = BytesInWindow(piece->description.size, 0, at, length);
-                ReadWindow(piece->path, piece->description.size, at, got, input, length);
+                files.ReadWindow(piece->path, piece->description.size, at, got, input, length);
                 piece->slice.Add(input, std::size_t(length));
                 if (piece->file)
                     Md5Add(*piece->file, input, std::size_t(got));

@@ -15,7 +15,10 @@
 //
 // The files are new until they are complete, then take the place of any of their names and the
 // looks of the first piece (owner, permission bits, extended attributes); a cancel or a failure
-// leaves no new file behind. Pieces are read a window at a time, in a few tens of MiB in all.
+// leaves no new file behind. Pieces are read a window at a time, the same range of each: the
+// windows take 32 MiB in all, or 4 KiB for each recovery slice and one more from 8,192 recovery
+// slices on (256 MiB at the format's 65,535). The first pieces, up to half the descriptors that
+// the process may open, stay open from one window to the next.
 // Ends Done (the files written, the index first), Cancelled, TooManySlices or
 // TooManyRecoverySlices (before anything is read or written) or Failed.
 RecoveryOutcome MakeRecoveryFiles(const QByteArray& indexPath,

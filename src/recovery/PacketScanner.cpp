@@ -5,6 +5,7 @@
 
 #include <QByteArrayView>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -26,12 +27,11 @@ Md5Hash HashIn(const QByteArray& bytes, qint64 at) {
 }
 
 // Where the next magic sequence starts at or after `from`; the file's size when none does.
-qint64 NextMagic(const CheckedFile& file, qint64 from, qint64 size,
+qint64 NextMagic(const CheckedFile& file, qint64 from, qint64 size, std::vector<char>& block,
                  const std::atomic<bool>& cancel) {
-    std::vector<char> block(static_cast<std::size_t>(ReadBlock));
     for (qint64 at = from; at + Par2::Magic.size() <= size;) {
         StopIfCancelled(cancel);
-        const qint64 got = file.ReadAt(block.data(), std::min(ReadBlock, size - at), at);
+        const qint64 got = file.ReadAt(block.data(), std::min(qint64(block.size()), size - at), at);
         const qsizetype found =
             QByteArrayView(block.data(), qsizetype(got)).indexOf(QByteArrayView(Par2::Magic));
         if (found >= 0)
@@ -47,17 +47,17 @@ qint64 NextMagic(const CheckedFile& file, qint64 from, qint64 size,
 bool MagicAt(const CheckedFile& file, qint64 at, qint64 size) {
     if (at + Par2::Magic.size() > size)
         return false;
-    QByteArray bytes(Par2::Magic.size(), '\0');
-    return file.ReadAt(bytes.data(), bytes.size(), at) == bytes.size() && bytes == Par2::Magic;
+    std::array<char, 8> bytes{};
+    return file.ReadAt(bytes.data(), qint64(bytes.size()), at) == Par2::Magic.size() &&
+           QByteArrayView(bytes.data(), Par2::Magic.size()) == Par2::Magic;
 }
 
 } // namespace
 
 bool PacketIsWhole(const CheckedFile& file, qint64 offset, qint64 length, const Md5Hash& hash,
-                   const std::atomic<bool>& cancel) {
+                   std::vector<char>& block, const std::atomic<bool>& cancel) {
     Md5Digest digest;
     Md5Start(digest);
-    std::vector<char> block(std::size_t(std::min(ReadBlock, length)));
     for (qint64 at = offset + Par2::SetIdAt; at < offset + length;) {
         StopIfCancelled(cancel);
         const qint64 got =
@@ -74,6 +74,8 @@ void ScanPackets(const CheckedFile& file, const std::atomic<bool>& cancel,
                  const std::function<void(ScannedPacket)>& found) {
     const qint64 size = file.Size();
     QByteArray header(Par2::HeaderSize + Par2::ExponentSize, '\0');
+    // One block for every resync and every packet checked whole, however many the file holds.
+    std::vector<char> block(static_cast<std::size_t>(ReadBlock));
     for (qint64 at = 0; at + Par2::HeaderSize <= size;) {
         StopIfCancelled(cancel);
         const qint64 got = file.ReadAt(header.data(), header.size(), at);
@@ -84,7 +86,7 @@ void ScanPackets(const CheckedFile& file, const std::atomic<bool>& cancel,
                             packet.length >= Par2::HeaderSize && packet.length % 4 == 0 &&
                             packet.length <= size - at;
         if (!shaped) {
-            at = NextMagic(file, at + 1, size, cancel);
+            at = NextMagic(file, at + 1, size, block, cancel);
             continue;
         }
         packet.hash = HashIn(header, Par2::HashAt);
@@ -96,7 +98,7 @@ void ScanPackets(const CheckedFile& file, const std::atomic<bool>& cancel,
             const bool intact = file.ReadAt(whole.data(), whole.size(), at) == whole.size() &&
                                 Md5Of(QByteArrayView(whole).sliced(Par2::SetIdAt)) == packet.hash;
             if (!intact) {
-                at = NextMagic(file, at + 1, size, cancel);
+                at = NextMagic(file, at + 1, size, block, cancel);
                 continue;
             }
             packet.body = whole.sliced(Par2::HeaderSize);
@@ -107,8 +109,8 @@ void ScanPackets(const CheckedFile& file, const std::atomic<bool>& cancel,
         // A long packet is passed over unread while the next one starts where its length says;
         // otherwise that length may be damaged, and only its MD5 tells.
         const bool followed = next == size || MagicAt(file, next, size);
-        if (!followed && !PacketIsWhole(file, at, packet.length, packet.hash, cancel)) {
-            at = NextMagic(file, at + 1, size, cancel);
+        if (!followed && !PacketIsWhole(file, at, packet.length, packet.hash, block, cancel)) {
+            at = NextMagic(file, at + 1, size, block, cancel);
             continue;
         }
         if (packet.type == Par2::RecoverySliceType && packet.length >= Par2::HeaderSize + 4) {

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "base/CheckedFile.h"
-#include "recovery/SliceHasher.h"
+#include "checksum/Md5Digest.h"
 
 #include <QByteArray>
 #include <atomic>
 #include <functional>
+#include <vector>
 
 // A packet found in a recovery file.
 struct ScannedPacket {
@@ -29,6 +30,7 @@ struct ScannedPacket {
 void ScanPackets(const CheckedFile& file, const std::atomic<bool>& cancel,
                  const std::function<void(ScannedPacket)>& found);
 
-// Whether the packet at `offset`, of `length` bytes, matches the MD5 `hash` in its header.
+// Whether the packet at `offset`, of `length` bytes, matches the MD5 `hash` in its header; read
+// a `block`'s size at a time.
 bool PacketIsWhole(const CheckedFile& file, qint64 offset, qint64 length, const Md5Hash& hash,
-                   const std::atomic<bool>& cancel);
+                   std::vector<char>& block, const std::atomic<bool>& cancel);

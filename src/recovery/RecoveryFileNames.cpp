@@ -1,10 +1,10 @@
 #include "recovery/RecoveryFileNames.h"
 
+#include "base/FileFault.h"
+#include "base/FolderNames.h"
 #include "base/PathParts.h"
 
 #include <algorithm>
-#include <dirent.h>
-#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -47,18 +47,18 @@ std::vector<QByteArray> RecoveryFilesBeside(const QByteArray& indexPath) {
     if (Exists(indexPath))
         files.push_back(indexPath);
     const QByteArray folder = FolderPart(indexPath);
-    const QByteArray start = FileNamePart(WithoutExtension(indexPath)) + ".";
-    const std::unique_ptr<DIR, int (*)(DIR*)> listing(
-        ::opendir(folder.isEmpty() ? "." : folder.constData()), ::closedir);
-    if (!listing)
-        return files;
+    const QByteArray stem = FileNamePart(WithoutExtension(indexPath));
+    const QByteArray start = stem + ".";
+    const QByteArray indexName = stem + Extension;
     std::vector<QByteArray> others;
-    while (const dirent* entry = ::readdir(listing.get())) {
-        const QByteArray name(entry->d_name);
-        if (name.size() > start.size() + Extension.size() - 1 && name.startsWith(start) &&
-            name.endsWith(Extension))
-            others.push_back(folder + name);
-    }
+    const int error = ListFolder(folder, [&](QByteArrayView name) {
+        // Not the index itself, which is first already.
+        if (name != indexName && name.startsWith(start) && name.endsWith(Extension))
+            others.push_back(folder + name.toByteArray());
+    });
+    if (error != 0)
+        throw FileIoError(
+            FileFault::System(FileStep::Read, folder.isEmpty() ? "." : folder, error));
     std::sort(others.begin(), others.end());
     files.insert(files.end(), others.begin(), others.end());
     return files;

@@ -18,5 +18,6 @@ struct VolumeFile {
 std::vector<VolumeFile> VolumeFiles(const QByteArray& indexPath, int count);
 
 // The files beside the index that may hold the set's packets: the index itself first, then every
-// other NAME.*.par2 in its folder, in the order of their names. Only those that exist.
+// other NAME.*.par2 in its folder, in the order of their names. Only those that exist. Throws
+// FileIoError, with the folder's path, when the folder cannot be listed whole.
 std::vector<QByteArray> RecoveryFilesBeside(const QByteArray& indexPath);

@@ -12,7 +12,6 @@
 #include "recovery/SliceWindows.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -65,23 +64,26 @@ public:
         if (outcome.files.empty())
             return outcome;
         for (;;) {
-            std::vector<std::size_t> chosen = UsableRecoverySlices();
-            if (chosen.size() < lost.size()) {
+            const std::vector<std::size_t> usable = UsableRecoverySlices();
+            if (usable.size() < lost.size()) {
                 outcome.end = RecoveryEnd::TooFewRecoverySlices;
                 outcome.found = qint64(lost.size());
-                outcome.limit = qint64(chosen.size());
+                outcome.limit = qint64(usable.size());
                 outcome.files.clear();
                 return outcome;
             }
-            chosen.resize(lost.size());
-            std::vector<quint32> exponents;
-            for (std::size_t copy : chosen)
-                exponents.push_back(set.recoverySlices[copy].exponent);
-            std::vector<GaloisField::Word> lostConstants;
-            for (const Slice& slice : lost)
-                lostConstants.push_back(slice.constant);
-            const std::optional<FieldMatrix> inverse =
-                Inverted(field, LostSliceMatrix(field, lostConstants, exponents));
+            std::vector<std::size_t> chosen(usable.begin(),
+                                            usable.begin() + qsizetype(lost.size()));
+            std::optional<FieldMatrix> inverse = InverseFor(chosen);
+            if (!inverse) {
+                // The lowest exponents cannot rebuild these slices together; another choice among
+                // the recovery slices at hand may.
+                chosen.clear();
+                for (std::size_t row : IndependentRows(field, LostConstants(), ExponentsOf(usable)))
+                    chosen.push_back(usable[row]);
+                if (chosen.size() == lost.size())
+                    inverse = InverseFor(chosen);
+            }
             if (!inverse) {
                 outcome.end = RecoveryEnd::Unsolvable;
                 outcome.files.clear();
@@ -105,6 +107,26 @@ public:
     }
 
 private:
+    std::vector<GaloisField::Word> LostConstants() const {
+        std::vector<GaloisField::Word> constants;
+        for (const Slice& slice : lost)
+            constants.push_back(slice.constant);
+        return constants;
+    }
+
+    std::vector<quint32> ExponentsOf(const std::vector<std::size_t>& copies) const {
+        std::vector<quint32> exponents;
+        for (std::size_t copy : copies)
+            exponents.push_back(set.recoverySlices[copy].exponent);
+        return exponents;
+    }
+
+    // The inverse of what the `chosen` recovery slices hold of the lost slices; nothing when
+    // they cannot rebuild them together.
+    std::optional<FieldMatrix> InverseFor(const std::vector<std::size_t>& chosen) const {
+        return Inverted(field, LostSliceMatrix(field, LostConstants(), ExponentsOf(chosen)));
+    }
+
     // One copy of each exponent not known to be damaged, the lowest first.
     std::vector<std::size_t> UsableRecoverySlices() const {
         std::vector<std::size_t> usable;
@@ -122,10 +144,7 @@ private:
         for (std::size_t f = 0; f < set.files.size(); ++f) {
             if (check.pieces[f].state == PieceState::Whole)
                 continue;
-            const QByteArray& path = set.files[f].path;
-            outputs[f] = NewFile::CreateIn(FolderPart(path), path);
-            if (!outputs[f])
-                throw FileIoError(FileFault::System(FileStep::Create, path, EACCES));
+            outputs[f] = NewFile::CreateBeside(set.files[f].path);
         }
     }
 
@@ -139,6 +158,7 @@ private:
         const int count = int(lost.size());
         SliceWindows windows(2 * count + 1, set.sliceSize);
         char* input = windows.Buffer(2 * count);
+        WindowFiles files;
         const auto recoveryWindow = [&](int j) { return windows.Buffer(j); };
         const auto lostWindow = [&](int k) { return windows.Buffer(count + k); };
         std::vector<std::unique_ptr<Md5Digest>> digests;
@@ -147,25 +167,31 @@ private:
         std::vector<std::unique_ptr<RebuiltSlice>> rebuilt;
         for (const Slice& slice : lost)
             rebuilt.push_back(std::make_unique<RebuiltSlice>(slice));
+        // Each whole slice's share of each chosen recovery slice: its constant to the exponent,
+        // the same in every window.
+        std::vector<std::vector<GaloisField::Word>> factors(sources.size());
+        for (std::size_t whole = 0; whole < sources.size(); ++whole)
+            for (std::size_t copy : chosen)
+                factors[whole].push_back(
+                    field.Power(sources[whole].constant, set.recoverySlices[copy].exponent));
         for (qint64 at = 0; at < set.sliceSize; at += windows.WindowSize()) {
             const qint64 length = windows.LengthAt(at, set.sliceSize);
             for (int j = 0; j < count; ++j) {
-                ReadRecoveryWindow(set.recoverySlices[chosen[j]], at, recoveryWindow(j), length);
+                ReadRecoveryWindow(files, set.recoverySlices[chosen[j]], at, recoveryWindow(j),
+                                   length);
                 Md5Add(*digests[j], recoveryWindow(j), std::size_t(length));
             }
-            for (const Slice& source : sources) {
+            for (std::size_t whole = 0; whole < sources.size(); ++whole) {
+                const Slice& source = sources[whole];
                 StopIfCancelled(cancel);
                 const InputFile& file = set.files[source.file];
                 const qint64 start = qint64(source.index) * set.sliceSize;
                 const qint64 bytes = BytesInWindow(file.description.size, start, at, length);
-                ReadWindow(file.path, check.pieces[source.file].foundSize, start + at, bytes, input,
-                           length);
+                files.ReadWindow(file.path, check.pieces[source.file].foundSize, start + at, bytes,
+                                 input, length);
                 for (int j = 0; bytes > 0 && j < count; ++j)
-                    field.MultiplyAdd(
-                        input, recoveryWindow(j),
-                        field.Power(source.constant,
-                                    set.recoverySlices[chosen[std::size_t(j)]].exponent),
-                        int(length));
+                    field.MultiplyAdd(input, recoveryWindow(j), factors[whole][std::size_t(j)],
+                                      int(length));
                 Report(length);
             }
             for (int k = 0; k < count; ++k) {
@@ -209,9 +235,9 @@ private:
     }
 
     // A recovery file that changed meanwhile shows as a damaged packet.
-    static void ReadRecoveryWindow(const RecoverySliceCopy& copy, qint64 at, char* window,
-                                   qint64 length) {
-        const CheckedFile file = CheckedFile::OpenForReading(copy.file);
+    static void ReadRecoveryWindow(WindowFiles& files, const RecoverySliceCopy& copy, qint64 at,
+                                   char* window, qint64 length) {
+        const CheckedFile& file = files.Open(copy.file);
         const qint64 got =
             file.ReadAt(window, length, copy.offset + Par2::HeaderSize + Par2::ExponentSize + at);
         std::memset(window + got, 0, std::size_t(length - got));
@@ -237,6 +263,7 @@ private:
     // The slices still whole in a damaged piece go into its new file as they are, checked again
     // on the way.
     void CopyWholeSlices() {
+        std::vector<char> block = SliceReadBlock();
         for (const Slice& source : sources) {
             if (!outputs[source.file])
                 continue;
@@ -246,8 +273,8 @@ private:
             const qint64 bytes = std::min(set.sliceSize, file.description.size - start);
             qint64 at = start;
             const SliceChecksum checksum = ReadSlice(
-                old, start, bytes, set.sliceSize, cancel, [&](const char* block, qint64 got) {
-                    outputs[source.file]->File().WriteAt(block, got, at);
+                old, start, bytes, set.sliceSize, block, cancel, [&](const char* read, qint64 got) {
+                    outputs[source.file]->File().WriteAt(read, got, at);
                     at += got;
                     Report(got);
                 });

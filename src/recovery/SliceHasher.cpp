@@ -1,42 +1,8 @@
 #include "recovery/SliceHasher.h"
 
-#include "base/FileFault.h"
-
 #include <algorithm>
 #include <array>
 #include <zlib.h>
-
-namespace {
-
-[[noreturn]] void DigestFailed() {
-    throw FileIoError(FileFault::Own(FileStep::None, {}, FaultReason::DigestFailed));
-}
-
-} // namespace
-
-void Md5Start(Md5Digest& digest) {
-    if (!digest.Init())
-        DigestFailed();
-}
-
-void Md5Add(Md5Digest& digest, const void* bytes, std::size_t count) {
-    if (!digest.Update(bytes, count))
-        DigestFailed();
-}
-
-Md5Hash Md5Finish(Md5Digest& digest) {
-    const std::optional<Md5Hash> hash = digest.Final();
-    if (!hash)
-        DigestFailed();
-    return *hash;
-}
-
-Md5Hash Md5Of(QByteArrayView bytes) {
-    Md5Digest digest;
-    Md5Start(digest);
-    Md5Add(digest, bytes.data(), std::size_t(bytes.size()));
-    return Md5Finish(digest);
-}
 
 SliceHasher::SliceHasher()
     : crc(::crc32(0, nullptr, 0)) {

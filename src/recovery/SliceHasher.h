@@ -2,10 +2,7 @@
 
 #include "checksum/Md5Digest.h"
 
-#include <QByteArrayView>
 #include <cstdint>
-
-using Md5Hash = Md5Digest::Bytes;
 
 // A slice's checksums as the recovery files keep them: the MD5 and the CRC-32 of its bytes,
 // padded with zeros to the slice size.
@@ -30,10 +27,3 @@ private:
     Md5Digest md5;
     unsigned long crc = 0;
 };
-
-// The MD5 of `bytes`; throws FileIoError (DigestFailed) when OpenSSL fails.
-Md5Hash Md5Of(QByteArrayView bytes);
-// Starts, adds to and finishes `digest`, throwing FileIoError (DigestFailed) when OpenSSL fails.
-void Md5Start(Md5Digest& digest);
-void Md5Add(Md5Digest& digest, const void* bytes, std::size_t count);
-Md5Hash Md5Finish(Md5Digest& digest);

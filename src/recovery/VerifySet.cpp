@@ -50,7 +50,7 @@ private:
             // A slice that the file does not hold whole is lost, whatever its part holds.
             if (piece.foundSize - start < bytes)
                 break;
-            const SliceChecksum checksum = ReadSlice(found, start, bytes, sliceSize, cancel,
+            const SliceChecksum checksum = ReadSlice(found, start, bytes, sliceSize, block, cancel,
                                                      [&](const char*, qint64 got) { Report(got); });
             piece.wholeSlices[k] = checksum == file.slices[k];
         }
@@ -68,6 +68,7 @@ private:
     const RecoveryProgress& progress;
     qint64 total = 0;
     qint64 done = 0;
+    std::vector<char> block = SliceReadBlock();
 };
 
 } // namespace

@@ -1,7 +1,9 @@
+#include "base/FileFault.h"
 #include "checksum/Md5Digest.h"
 
 #include <QtTest>
 #include <algorithm>
+#include <functional>
 
 class TestMd5Digest : public QObject {
     Q_OBJECT
@@ -47,6 +49,7 @@ void TestMd5Digest::rfc1321Suite() {
         QVERIFY(bytes);
         QCOMPARE(DigestHex(*bytes), expected);
     }
+    QCOMPARE(DigestHex(Md5Of(message)), expected);
 }
 
 void TestMd5Digest::updateNeedsInit() {
@@ -64,6 +67,21 @@ void TestMd5Digest::updateNeedsInit() {
     QCOMPARE(DigestHex(*bytes), QByteArray("900150983cd24fb0d6963f7d28e17f72"));
     QVERIFY(!digest.Update("abc", 3));
     QVERIFY(!digest.Final());
+
+    // The throwing forms say the same as a fault of the job that digests.
+    const FileFault failed = FileFault::Own(FileStep::None, {}, FaultReason::DigestFailed);
+    for (const auto& use : std::initializer_list<std::function<void()>>{
+             [&] { Md5Add(digest, "abc", 3); }, [&] { Md5Finish(digest); }}) {
+        try {
+            use();
+            QFAIL("a digest never started was used");
+        } catch (const FileIoError& error) {
+            QCOMPARE(error.Fault(), failed);
+        }
+    }
+    Md5Start(digest);
+    Md5Add(digest, "abc", 3);
+    QCOMPARE(DigestHex(Md5Finish(digest)), QByteArray("900150983cd24fb0d6963f7d28e17f72"));
 }
 
 QTEST_GUILESS_MAIN(TestMd5Digest)

@@ -7,6 +7,7 @@
 #include "jobs/SplitWorker.h"
 #include "jobs/UnstoppableWork.h"
 #include "support/ChildProcess.h"
+#include "support/ImmutableFolder.h"
 #include "support/OrdinaryUser.h"
 #include "support/TestFiles.h"
 
@@ -18,9 +19,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
-#include <linux/fs.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -31,19 +30,6 @@ namespace {
 JobControl splitJob;
 JobControl joinJob;
 
-// chattr +i or -i, without a child process: ThreadSanitizer refuses new threads after a fork.
-bool SetImmutable(const QString& folder, bool on) {
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    set = set && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(fd);
-    return set;
-}
 const QString Started = "progress 0";
 
 // A filesystem that counts its free blocks without giving their size, as some FUSE ones do.

@@ -31,22 +31,21 @@ QByteArray IndexIn(const QString& folder) {
     return QFile::encodeName(folder + "/set.bin.par2");
 }
 
-void Spoil(const QByteArray& path, const QString& how) {
+bool Spoil(const QByteArray& path, const QString& how) {
     const QString name = QFile::decodeName(path);
+    if (how == "deleted")
+        return QFile::remove(name);
     QByteArray bytes = TestFiles::Read(name);
-    if (how == "deleted") {
-        QVERIFY(QFile::remove(name));
-        return;
-    }
     if (how == "flipped") {
         for (qsizetype i = bytes.size() / 2; i < bytes.size() / 2 + 3; ++i)
             bytes[i] = char(~bytes[i]);
     } else if (how == "cut short") {
         bytes.chop(bytes.size() / 3 + 1);
     } else {
-        QFAIL(qPrintable("no such damage: " + how));
+        return false;
     }
     TestFiles::Write(name, bytes);
+    return !QTest::currentTestFailed();
 }
 
 QMap<QString, QByteArray> Contents(const QString& folder) {

@@ -20,7 +20,8 @@ QByteArray IndexIn(const QString& folder);
 QStringList PieceNames(int count);
 
 // How a piece is spoilt: "deleted", "flipped" (bytes changed in the middle), "cut short".
-void Spoil(const QByteArray& path, const QString& how);
+// False when it could not be, or `how` is none of these: the caller's test fails there.
+bool Spoil(const QByteArray& path, const QString& how);
 
 // Every file in `folder`, hidden ones too, with its bytes.
 QMap<QString, QByteArray> Contents(const QString& folder);

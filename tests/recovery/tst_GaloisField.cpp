@@ -112,27 +112,60 @@ private slots:
         QVERIFY(!Inverted(field, LostSliceMatrix(field, lost, {0, 3, 3, 9})));
     }
 
-    // All the windows of a job stay within their budget, whatever the slice size, and no window
-    // is larger than its slice needs.
-    void windowsStayWithinTheirBudget_data() {
+    // Rows that depend on those taken before them are passed over. The constants 2^1 and 2^256
+    // differ by a factor of order 257, so their rows at exponents 0 and 257 are equal up to a
+    // factor; 1 and 258 are not.
+    void independentRowsPassOverDependentOnes_data() {
+        QTest::addColumn<std::vector<quint32>>("exponents");
+        QTest::addColumn<std::vector<std::size_t>>("rows");
+        QTest::newRow("the lowest")
+            << std::vector<quint32>{0, 1, 2} << std::vector<std::size_t>{0, 1};
+        QTest::newRow("one of order 257 apart")
+            << std::vector<quint32>{0, 257, 258} << std::vector<std::size_t>{0, 2};
+        QTest::newRow("a repeated one")
+            << std::vector<quint32>{5, 5, 5, 9} << std::vector<std::size_t>{0, 3};
+        QTest::newRow("too few independent")
+            << std::vector<quint32>{1, 258, 515} << std::vector<std::size_t>{0};
+    }
+    void independentRowsPassOverDependentOnes() {
+        QFETCH(std::vector<quint32>, exponents);
+        QFETCH(std::vector<std::size_t>, rows);
+        const GaloisField field;
+        const std::vector<GaloisField::Word> lost{field.Power(2, 1), field.Power(2, 256)};
+        QVERIFY(!Inverted(field, LostSliceMatrix(field, lost, {0, 257})));
+        QCOMPARE(IndependentRows(field, lost, exponents), rows);
+    }
+
+    // A job's windows take no more than their budget, unless even the smallest windows exceed
+    // it; each lies between the smallest window (or its slice, where smaller) and the largest,
+    // is aligned, and is as large as those bounds let it be: one alignment step more would not
+    // fit.
+    void windowsAreAsLargeAsTheirBudgetAndBoundsAllow_data() {
         QTest::addColumn<int>("buffers");
         QTest::addColumn<qint64>("sliceSize");
-        QTest::addColumn<qint64>("window");
-        QTest::newRow("4 GiB slices, one recovery slice")
-            << 2 << (qint64(4) << 30) << SliceWindows::MaximumWindow;
-        QTest::newRow("4 GiB slices, ten recovery slices")
-            << 11 << (qint64(4) << 30) << SliceWindows::WindowBudget / 11 / 64 * 64;
-        QTest::newRow("small slices") << 3 << qint64(5004) << qint64(5056);
-        QTest::newRow("thousands of recovery slices")
-            << 20001 << (qint64(100) << 20) << SliceWindows::MinimumWindow;
+        QTest::newRow("4 GiB slices, one recovery slice") << 2 << (qint64(4) << 30);
+        QTest::newRow("4 GiB slices, ten recovery slices") << 11 << (qint64(4) << 30);
+        QTest::newRow("small slices") << 3 << qint64(5004);
+        QTest::newRow("thousands of recovery slices") << 20001 << (qint64(100) << 20);
+        QTest::newRow("one buffer, a slice of one word") << 1 << qint64(4);
     }
-    void windowsStayWithinTheirBudget() {
+    void windowsAreAsLargeAsTheirBudgetAndBoundsAllow() {
         QFETCH(int, buffers);
         QFETCH(qint64, sliceSize);
-        QFETCH(qint64, window);
         const SliceWindows windows(buffers, sliceSize);
-        QCOMPARE(windows.WindowSize(), window);
-        QCOMPARE(quintptr(windows.Buffer(1)) % SliceWindows::Alignment, quintptr(0));
+        const qint64 window = windows.WindowSize();
+        const qint64 alignedSlice = (sliceSize + SliceWindows::Alignment - 1) /
+                                    SliceWindows::Alignment * SliceWindows::Alignment;
+        QVERIFY(window * buffers <=
+                std::max(SliceWindows::WindowBudget, SliceWindows::MinimumWindow * buffers));
+        QVERIFY(window <= std::min(SliceWindows::MaximumWindow, alignedSlice));
+        QVERIFY(window >= std::min(SliceWindows::MinimumWindow, alignedSlice));
+        QCOMPARE(window % SliceWindows::Alignment, qint64(0));
+        const bool atABound = window == SliceWindows::MaximumWindow || window == alignedSlice;
+        QVERIFY(atABound ||
+                (window + SliceWindows::Alignment) * buffers > SliceWindows::WindowBudget);
+        for (int i = 0; i < buffers; i += std::max(1, buffers / 7))
+            QCOMPARE(quintptr(windows.Buffer(i)) % SliceWindows::Alignment, quintptr(0));
     }
 };
 

@@ -1,12 +1,19 @@
 #include "base/PathParts.h"
+#include "recovery/GaloisField.h"
 #include "recovery/MakeRecoveryFiles.h"
 #include "recovery/Par2Packets.h"
+#include "recovery/RecoveryFileNames.h"
 #include "recovery/RecoveryFixture.h"
+#include "recovery/RecoveryMatrix.h"
 #include "recovery/RepairSet.h"
 #include "recovery/VerifySet.h"
+#include "support/ImmutableFolder.h"
+#include "support/OrdinaryUser.h"
 #include "support/TestFiles.h"
 
+#include <QScopeGuard>
 #include <QtTest>
+#include <cerrno>
 
 using namespace RecoveryFixture;
 
@@ -15,17 +22,16 @@ namespace {
 const std::atomic<bool> NotCancelled{false};
 
 struct MadeSet {
+    RecoveryEnd end = RecoveryEnd::Done; // of the making
     std::vector<QByteArray> pieces;
     QMap<QString, QByteArray> whole; // every file of the folder once made
 };
 
-// Pieces of `sizes` with `recoverySlices` recovery slices of ours beside them.
+// Pieces of `sizes` with `recoverySlices` recovery slices of ours beside them; the caller checks
+// that the making ended Done.
 MadeSet MakeSet(const QString& folder, const QList<qint64>& sizes, int recoverySlices) {
-    MadeSet set{WritePieces(folder, sizes), {}};
-    const RecoveryOutcome made =
-        MakeRecoveryFiles(IndexIn(folder), set.pieces, recoverySlices, NotCancelled, {});
-    if (made.end != RecoveryEnd::Done)
-        qWarning("recovery files not made: end %d", int(made.end));
+    MadeSet set{{}, WritePieces(folder, sizes), {}};
+    set.end = MakeRecoveryFiles(IndexIn(folder), set.pieces, recoverySlices, NotCancelled, {}).end;
     set.whole = Contents(folder);
     return set;
 }
@@ -62,7 +68,7 @@ private slots:
         QFETCH(QList<qint64>, sizes);
         QFETCH(int, recoverySlices);
         QTemporaryDir dir;
-        MakeSet(dir.path(), sizes, recoverySlices);
+        QCOMPARE(MakeSet(dir.path(), sizes, recoverySlices).end, RecoveryEnd::Done);
         const SetCheck check = VerifySet(IndexIn(dir.path()), NotCancelled, {});
         QCOMPARE(check.outcome.end, RecoveryEnd::Done);
         QVERIFY(check.Whole());
@@ -97,8 +103,9 @@ private slots:
         QFETCH(QList<int>, spoilt);
         QTemporaryDir dir;
         const MadeSet set = MakeSet(dir.path(), sizes, int(spoilt.size()));
+        QCOMPARE(set.end, RecoveryEnd::Done);
         for (int piece : spoilt)
-            Spoil(set.pieces[std::size_t(piece)], damage);
+            QVERIFY(Spoil(set.pieces[std::size_t(piece)], damage));
         const QMap<QString, QByteArray> spoiltFolder = Contents(dir.path());
 
         const SetCheck check = VerifySet(IndexIn(dir.path()), NotCancelled, {});
@@ -121,10 +128,57 @@ private slots:
         if (!HavePar2())
             QSKIP("par2 is not installed (scripts/setup.sh test installs it)");
         for (int piece : spoilt)
-            Spoil(set.pieces[std::size_t(piece)], damage);
+            QVERIFY(Spoil(set.pieces[std::size_t(piece)], damage));
         QCOMPARE(Contents(dir.path()), spoiltFolder);
         const ChildProcess::Result fixed = RunPar2({"repair", "set.bin.par2"}, dir.path());
         QVERIFY2(fixed.status == 0, fixed.out.constData());
+        for (const QByteArray& piece : set.pieces) {
+            const QString name = QFile::decodeName(FileNamePart(piece));
+            QCOMPARE(TestFiles::Read(dir.filePath(name)), set.whole[name]);
+        }
+    }
+
+    // The lowest exponents at hand cannot always rebuild the lost slices together: the slices
+    // whose constants are 2^1 and 2^256 differ by a factor of order 257, so the recovery slices
+    // of exponents 0 and 257 hold the same of both. With those two the lowest left (1 to 256 lost
+    // or damaged), the repair takes 258 in the place of 257.
+    void aSingularChoiceOfRecoverySlicesGivesWayToAnother() {
+        const GaloisField field;
+        const std::vector<GaloisField::Word> constants =
+            field.InputConstants(GaloisField::ConstantCount);
+        const auto paired = std::size_t(
+            std::find(constants.begin(), constants.end(), field.Power(2, 256)) - constants.begin());
+        QVERIFY(
+            !Inverted(field, LostSliceMatrix(field, {constants[0], constants[paired]}, {0, 257})));
+        QTemporaryDir dir;
+        const MadeSet set = MakeSet(dir.path(), QList<qint64>(qsizetype(paired) + 1, 64), 259);
+        QCOMPARE(set.end, RecoveryEnd::Done);
+        const RecoverySet made = VerifySet(IndexIn(dir.path()), NotCancelled, {}).set;
+        for (const InputFile& file : made.files)
+            if (file.firstSlice == 0 || file.firstSlice == int(paired))
+                QVERIFY(Spoil(file.path, "flipped"));
+        const qint64 packetSize = Par2::HeaderSize + Par2::ExponentSize + made.sliceSize;
+        for (const VolumeFile& volume : VolumeFiles(IndexIn(dir.path()), 259)) {
+            if (volume.firstExponent == 0)
+                continue;
+            if (volume.firstExponent < 255) {
+                QVERIFY(QFile::remove(QFile::decodeName(volume.path)));
+                continue;
+            }
+            // Exponents 255 and 256 lead this file: their packets lose their magic sequence.
+            QCOMPARE(volume.firstExponent, quint32(255));
+            QByteArray bytes = TestFiles::Read(QFile::decodeName(volume.path));
+            bytes[0] = 'Q';
+            bytes[packetSize] = 'Q';
+            TestFiles::Write(QFile::decodeName(volume.path), bytes);
+        }
+
+        const SetCheck check = VerifySet(IndexIn(dir.path()), NotCancelled, {});
+        QCOMPARE(check.outcome.end, RecoveryEnd::Done);
+        QCOMPARE(check.slicesToRebuild, 2);
+        QCOMPARE(check.recoverySlices, 3);
+        const RecoveryOutcome repaired = RepairSet(check, NotCancelled, {});
+        QCOMPARE(repaired.end, RecoveryEnd::Done);
         for (const QByteArray& piece : set.pieces) {
             const QString name = QFile::decodeName(FileNamePart(piece));
             QCOMPARE(TestFiles::Read(dir.filePath(name)), set.whole[name]);
@@ -143,8 +197,9 @@ private slots:
         QFETCH(int, recoverySlices);
         QTemporaryDir dir;
         const MadeSet set = MakeSet(dir.path(), {8192, 8192, 8192, 8192, 8192}, recoverySlices);
+        QCOMPARE(set.end, RecoveryEnd::Done);
         for (int i = 0; i <= recoverySlices; ++i)
-            Spoil(set.pieces[std::size_t(i)], i % 2 == 0 ? "deleted" : "flipped");
+            QVERIFY(Spoil(set.pieces[std::size_t(i)], i % 2 == 0 ? "deleted" : "flipped"));
         const QMap<QString, QByteArray> before = Contents(dir.path());
 
         const SetCheck check = VerifySet(IndexIn(dir.path()), NotCancelled, {});
@@ -195,9 +250,9 @@ private slots:
         QCOMPARE(created.status, 0);
         const QMap<QString, QByteArray> whole = Contents(dir.path());
         for (int piece : deleted)
-            Spoil(pieces[std::size_t(piece)], "deleted");
+            QVERIFY(Spoil(pieces[std::size_t(piece)], "deleted"));
         for (int piece : flipped)
-            Spoil(pieces[std::size_t(piece)], "flipped");
+            QVERIFY(Spoil(pieces[std::size_t(piece)], "flipped"));
 
         const SetCheck check = VerifySet(IndexIn(dir.path()), NotCancelled, {});
         QCOMPARE(check.outcome.end, RecoveryEnd::Done);
@@ -222,11 +277,12 @@ private slots:
         QFETCH(QString, end);
         QTemporaryDir dir;
         const MadeSet set = MakeSet(dir.path(), {12000, 12000, 12000}, recoverySlices);
+        QCOMPARE(set.end, RecoveryEnd::Done);
         // The first recovery slice's data, in the middle.
         QByteArray volume = set.whole["set.bin.vol0+1.par2"];
         volume[Par2::HeaderSize + 6000] = char(~volume[Par2::HeaderSize + 6000]);
         TestFiles::Write(dir.filePath("set.bin.vol0+1.par2"), volume);
-        Spoil(set.pieces[1], "deleted");
+        QVERIFY(Spoil(set.pieces[1], "deleted"));
         const QMap<QString, QByteArray> before = Contents(dir.path());
 
         const SetCheck check = VerifySet(IndexIn(dir.path()), NotCancelled, {});
@@ -255,8 +311,9 @@ private slots:
         QFETCH(QString, damage);
         QTemporaryDir dir;
         const MadeSet set = MakeSet(dir.path(), {9000, 9000, 9000, 9000}, 2);
-        Spoil(IndexIn(dir.path()), damage);
-        Spoil(set.pieces[0], "flipped");
+        QCOMPARE(set.end, RecoveryEnd::Done);
+        QVERIFY(Spoil(IndexIn(dir.path()), damage));
+        QVERIFY(Spoil(set.pieces[0], "flipped"));
         const SetCheck check = VerifySet(IndexIn(dir.path()), NotCancelled, {});
         QCOMPARE(check.outcome.end, RecoveryEnd::Done);
         QCOMPARE(check.slicesToRebuild, 1);
@@ -268,13 +325,14 @@ private slots:
     // into it, even where they outnumber the new set's files.
     void anEarlierSetsFilesAreLeftOut() {
         QTemporaryDir dir;
-        MakeSet(dir.path(), {5000, 5000, 5000}, 8);
+        QCOMPARE(MakeSet(dir.path(), {5000, 5000, 5000}, 8).end, RecoveryEnd::Done);
         const MadeSet set = MakeSet(dir.path(), {6000, 6000, 6000}, 1);
+        QCOMPARE(set.end, RecoveryEnd::Done);
         // The earlier set's, left behind.
         for (const char* name :
              {"set.bin.vol1+2.par2", "set.bin.vol3+4.par2", "set.bin.vol7+1.par2"})
             QVERIFY(set.whole.contains(name));
-        Spoil(set.pieces[2], "deleted");
+        QVERIFY(Spoil(set.pieces[2], "deleted"));
         const SetCheck check = VerifySet(IndexIn(dir.path()), NotCancelled, {});
         QCOMPARE(check.recoverySlices, 1);
         QCOMPARE(RepairSet(check, NotCancelled, {}).end, RecoveryEnd::Done);
@@ -302,6 +360,7 @@ private slots:
     void pieceThatGrewIsCutBackWithoutRecoverySlices() {
         QTemporaryDir dir;
         const MadeSet set = MakeSet(dir.path(), {6000, 6000, 6000}, 0);
+        QCOMPARE(set.end, RecoveryEnd::Done);
         TestFiles::WriteRaw(set.pieces[1], set.whole["set.bin.002"] + "more");
         const SetCheck check = VerifySet(IndexIn(dir.path()), NotCancelled, {});
         QCOMPARE(States(check).count(PieceState::Damaged), 1);
@@ -373,7 +432,7 @@ private slots:
         if (job != "make") {
             QCOMPARE(MakeRecoveryFiles(IndexIn(dir.path()), pieces, 1, NotCancelled, {}).end,
                      RecoveryEnd::Done);
-            Spoil(pieces[1], "flipped");
+            QVERIFY(Spoil(pieces[1], "flipped"));
         }
         const QMap<QString, QByteArray> before = Contents(dir.path());
         RecoveryEnd end;
@@ -389,6 +448,58 @@ private slots:
         QCOMPARE(end, RecoveryEnd::Cancelled);
         QCOMPARE(reports, 2);
         QCOMPARE(Contents(dir.path()), before);
+    }
+
+    // An immutable folder takes no new file, even from root: making and repairing both fail
+    // with the folder's own reason, and leave the folder as it was.
+    void aFolderTakingNoNewFileFailsWithItsReason_data() {
+        QTest::addColumn<QString>("job");
+        QTest::addColumn<QString>("refused"); // the file whose creation fails
+        QTest::newRow("making") << "make"
+                                << "set.bin.par2";
+        QTest::newRow("repairing") << "repair"
+                                   << "set.bin.002";
+    }
+    void aFolderTakingNoNewFileFailsWithItsReason() {
+        QFETCH(QString, job);
+        QFETCH(QString, refused);
+        QTemporaryDir dir;
+        const std::vector<QByteArray> pieces = WritePieces(dir.path(), {3000, 3000, 3000});
+        if (job == "repair") {
+            QCOMPARE(MakeRecoveryFiles(IndexIn(dir.path()), pieces, 1, NotCancelled, {}).end,
+                     RecoveryEnd::Done);
+            QVERIFY(Spoil(pieces[1], "flipped"));
+        }
+        const QMap<QString, QByteArray> before = Contents(dir.path());
+        const auto restore = qScopeGuard([&] { SetImmutable(dir.path(), false); });
+        if (!SetImmutable(dir.path(), true))
+            QSKIP("the folder cannot be made immutable here");
+        const RecoveryOutcome outcome =
+            job == "make"
+                ? MakeRecoveryFiles(IndexIn(dir.path()), pieces, 1, NotCancelled, {})
+                : RepairSet(VerifySet(IndexIn(dir.path()), NotCancelled, {}), NotCancelled, {});
+        QCOMPARE(outcome.end, RecoveryEnd::Failed);
+        QCOMPARE(outcome.fault, FileFault::System(FileStep::Create,
+                                                  QFile::encodeName(dir.filePath(refused)), EPERM));
+        QCOMPARE(Contents(dir.path()), before);
+    }
+
+    // A folder that cannot be listed could hide recovery files: the check fails with the
+    // folder's reason rather than go on with the index alone.
+    void aFolderThatCannotBeListedFailsWithItsReason() {
+        QTemporaryDir dir;
+        QCOMPARE(MakeSet(dir.path(), {3000, 3000}, 1).end, RecoveryEnd::Done);
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::WriteOwner | QFile::ExeOwner));
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(dir.path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        SetCheck check;
+        QVERIFY(
+            RunAsOrdinaryUser([&] { check = VerifySet(IndexIn(dir.path()), NotCancelled, {}); }));
+        QCOMPARE(check.outcome.end, RecoveryEnd::Failed);
+        QCOMPARE(check.outcome.fault,
+                 FileFault::System(FileStep::Read, QFile::encodeName(dir.path() + "/"), EACCES));
     }
 
     // Progress rises to the whole of what is read.
