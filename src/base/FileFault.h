@@ -29,7 +29,15 @@ enum class FaultReason {
     DigestDiffers,   // the joined file's digest, `found`, is not `wanted`, which `other` lists
     ListMalformed,   // a checksum list holds no line in md5sum's format
     ListNamesOther,  // a checksum list's line is for another file, `other`
-    Unexpected,      // a failure that the program did not foresee
+    // Recovery files: a set of `found` pieces, more than they can cover, `wanted` at most; and
+    // `found` recovery pieces asked for, more than they can hold, `wanted` at most.
+    TooManyPieces,
+    TooManyRecoveryPieces,
+    NoRecoverySet,        // no recovery file beside the set describes it whole
+    NameOutsideFolder,    // the recovery files name `other`, a file outside their folder
+    TooFewRecoveryPieces, // `found` pieces damaged or missing, `wanted` that they can rebuild
+    RecoveryUnsolvable,   // the recovery slices at hand cannot rebuild these pieces together
+    Unexpected,           // a failure that the program did not foresee
 };
 
 // A failed file operation, as facts: which step, on which file, and why. Each view words it in

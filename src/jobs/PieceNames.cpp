@@ -65,6 +65,10 @@ QByteArray PieceSet::ChecksumFileName() const {
     return FolderPart(prefix) + joinedName + ".md5";
 }
 
+QByteArray PieceSet::RecoveryIndexName() const {
+    return FolderPart(prefix) + joinedName + ".par2";
+}
+
 std::vector<qint64> PieceSet::ExistingNumbers(int* listingError) const {
     const QByteArray folder = FolderPart(prefix);
     const QByteArray stem = FileNamePart(prefix);
@@ -108,4 +112,8 @@ QByteArray PiecePrefix(const QByteArray& piecePath) {
 
 QByteArray JoinedFileName(const QByteArray& destFolder, const QByteArray& piecePath) {
     return PieceSet::FromPiece(piecePath).JoinedFileName(destFolder);
+}
+
+bool InPieceOrder(const QByteArray& a, const QByteArray& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
 }

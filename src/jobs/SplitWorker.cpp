@@ -6,6 +6,7 @@
 #include "jobs/PieceNames.h"
 #include "jobs/Progress.h"
 #include "jobs/SpanDigest.h"
+#include "jobs/SplitRecovery.h"
 
 #include <algorithm>
 #include <chrono>
@@ -117,6 +118,7 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& vi
     const PieceSet set = PieceSet::FromSource(job.DestFolder, job.SourceFile);
     const qint64 pieceCount = (size - 1) / *chunkSize + 1;
     RefuseWritingOverTheSource(job, set, pieceCount);
+    RefuseUnprotectableSet(job, pieceCount);
 
     FileCopier copier(job.Method, control.cancel);
     std::optional<SpanDigest> digest;
@@ -169,6 +171,7 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& vi
     if (digest)
         WriteChecksumList(set, FileNamePart(job.SourceFile), digest->Final(), view);
     JobOutcome outcome{JobOutcome::End::Done, {}, PiecesLeftAfter(set, pieceCount, false)};
+    outcome.pieceCount = pieceCount;
     if (!digest && IdentityOf(set.ChecksumFileName()))
         outcome.leftovers.staleList = set.ChecksumFileName();
     if (grew)
@@ -179,7 +182,9 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& vi
 } // namespace
 
 void SplitWorker(const TSplitJob& job, JobControl& control, JobView& view) {
-    RunJob(control, view, [&] { return CopyIntoPieces(job, control, view); });
+    RunJob(control, view, [&] {
+        return WithRecoveryFiles(job, CopyIntoPieces(job, control, view), control, view);
+    });
 }
 
 bool StartSplitWorker(TSplitJob job, JobControl& control, JobView& view) {

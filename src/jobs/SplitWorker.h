@@ -17,6 +17,9 @@ struct TSplitJob {
     // Above 0: the split makes this many pieces instead, of one size and a last one no larger,
     // none empty, and ChunkSize is not used. A file that no piece size cuts so is not split.
     qint64 PieceCount = 0;
+    // Above 0: once the pieces are written, recovery files beside them can rebuild this many of
+    // them, lost or damaged.
+    int RecoveryPieces = 0;
 };
 
 // Copies the source into pieces of ChunkSize bytes, reporting through `view`; `control` cancels

@@ -11,3 +11,11 @@
 // not be checked for a gap, and a joined file that could not be checked against its set's list.
 // The window shows them in its message box, the terminal as warnings.
 QStringList OutcomeNotes(const JobOutcome& outcome, const Wording& wording);
+
+// What a job's recovery files did, for a job that is Done: the pieces that a split's recovery
+// files let the set lose, and the pieces that a join rebuilt from them. Not a warning: the window
+// shows them beneath its success message, the terminal as lines of their own.
+QStringList RecoveryNotes(const JobOutcome& outcome, const Wording& wording);
+
+// The pieces rebuilt from recovery files, named in one line.
+QString RebuiltWords(const std::vector<QByteArray>& pieces, const Wording& wording);

@@ -42,6 +42,18 @@ const LangKey::Text& OwnReasonText(FaultReason reason) {
         return LangKey::MSG_REASON_LIST_MALFORMED;
     case FaultReason::ListNamesOther:
         return LangKey::MSG_REASON_LIST_OTHER;
+    case FaultReason::TooManyPieces:
+        return LangKey::MSG_REASON_TOO_MANY_PIECES;
+    case FaultReason::TooManyRecoveryPieces:
+        return LangKey::MSG_REASON_TOO_MANY_RECOVERY;
+    case FaultReason::NoRecoverySet:
+        return LangKey::MSG_REASON_NO_RECOVERY_SET;
+    case FaultReason::NameOutsideFolder:
+        return LangKey::MSG_REASON_NAME_OUTSIDE;
+    case FaultReason::TooFewRecoveryPieces:
+        return LangKey::MSG_REASON_TOO_FEW_RECOVERY;
+    case FaultReason::RecoveryUnsolvable:
+        return LangKey::MSG_REASON_UNSOLVABLE;
     case FaultReason::SystemError:
     case FaultReason::Unexpected:
         break;
@@ -57,8 +69,12 @@ QString ReasonWords(const FileFault& fault, const Wording& wording) {
         return SystemReason(fault.error);
     case FaultReason::PieceMissing:
     case FaultReason::ListNamesOther:
+    case FaultReason::NameOutsideFolder:
         return wording.text(OwnReasonText(fault.reason)).arg(wording.shown(fault.other));
     case FaultReason::PieceOutOfShape:
+    case FaultReason::TooManyPieces:
+    case FaultReason::TooManyRecoveryPieces:
+    case FaultReason::TooFewRecoveryPieces:
         return wording.text(OwnReasonText(fault.reason))
             .arg(QString::fromLatin1(fault.found), QString::fromLatin1(fault.wanted));
     case FaultReason::DigestDiffers:

@@ -1,10 +1,7 @@
 #include "terminal/JoinCommand.h"
 
 #include "jobs/JoinWorker.h"
-#include "jobs/PieceNames.h"
 #include "terminal/TerminalJob.h"
-#include "terminal/TerminalOutput.h"
-#include "terminal/TerminalWording.h"
 
 #include <optional>
 
@@ -24,11 +21,7 @@ const QList<OptionRule<JoinOptions>> Rules{
 };
 
 int Join(const JoinOptions& options) {
-    const QByteArray piece = OnlyOperand(options, "piece");
-    // Any other name would be joined with its last character taken for a piece number.
-    if (!IsPieceName(piece))
-        throw UsageProblem(InLocale(
-            TerminalWording().text(LangKey::MSG_NOT_A_PIECE).arg(TerminalWording().shown(piece))));
+    const QByteArray piece = PieceOperand(options);
     const std::optional<QByteArray> folder = DestinationFolder(options.destination, piece);
     if (!folder)
         return 1;

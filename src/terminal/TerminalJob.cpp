@@ -2,10 +2,12 @@
 
 #include "base/PathParts.h"
 #include "base/SystemReason.h"
+#include "jobs/PieceNames.h"
 #include "terminal/CommandLine.h"
 #include "terminal/QuotedName.h"
 #include "terminal/TerminalJobView.h"
 #include "terminal/TerminalOutput.h"
+#include "terminal/TerminalWording.h"
 
 #include <cerrno>
 #include <csignal>
@@ -54,6 +56,14 @@ QByteArray GivenFolder(const QByteArray& value) {
         throw UsageProblem("the folder of --destination is empty; leave the option out to write "
                            "beside the file");
     return value;
+}
+
+QByteArray PieceOperand(const CommandOptions& options) {
+    const QByteArray piece = OnlyOperand(options, "piece");
+    if (!IsPieceName(piece))
+        throw UsageProblem(InLocale(
+            TerminalWording().text(LangKey::MSG_NOT_A_PIECE).arg(TerminalWording().shown(piece))));
+    return piece;
 }
 
 std::optional<QByteArray> DestinationFolder(const std::optional<QByteArray>& given,
