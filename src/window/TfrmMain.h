@@ -63,6 +63,7 @@ public slots:
     void Button1Click();
     void Timer1Timer();
     void cbLangChange();
+    void spnRecoveryChange();
 
 signals:
     // The window has been asked to close; a running checksum stops waiting.
