@@ -6,15 +6,18 @@
 
 #include <algorithm>
 
+qint64 BrokenPieces(const SetCheck& check) {
+    return std::count_if(check.pieces.begin(), check.pieces.end(), [](const CheckedPiece& piece) {
+        return piece.state != PieceState::Whole;
+    });
+}
+
 std::optional<FileFault> WhyUnrepairable(const SetCheck& check) {
     if (check.Repairable())
         return std::nullopt;
-    const auto broken =
-        std::count_if(check.pieces.begin(), check.pieces.end(),
-                      [](const CheckedPiece& piece) { return piece.state != PieceState::Whole; });
-    return FileFault::Compared(FileStep::None, check.set.indexPath,
-                               FaultReason::TooFewRecoveryPieces, QByteArray::number(broken),
-                               QByteArray::number(check.recoverySlices));
+    return FileFault::Compared(
+        FileStep::None, check.set.indexPath, FaultReason::TooFewRecoveryPieces,
+        QByteArray::number(BrokenPieces(check)), QByteArray::number(check.recoverySlices));
 }
 
 JobOutcome RepairPieces(const QByteArray& index, const JobControl& control, JobView& view) {

@@ -10,6 +10,9 @@
 // The rebuilding of a set's lost and damaged pieces from its recovery files, for the join and
 // for the terminal's repair.
 
+// The pieces that `check` found damaged or missing.
+qint64 BrokenPieces(const SetCheck& check);
+
 // Why the pieces that `check` found damaged or missing cannot be rebuilt: how many they are, and
 // how many the recovery files can rebuild. Nothing when they can.
 std::optional<FileFault> WhyUnrepairable(const SetCheck& check);

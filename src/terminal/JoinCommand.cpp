@@ -40,7 +40,8 @@ const Command& JoinCommand() {
         "piece up to the first number that is missing. The pieces must have the sizes\n"
         "that a split gives them: the first one's size, and the last no larger. When\n"
         "NAME.md5 lies beside PIECE and names the joined file NAME, what is written is\n"
-        "checked against it.\n",
+        "checked against it. When NAME.par2 lies beside PIECE, missing and damaged\n"
+        "pieces are rebuilt from the set's recovery files first.\n",
         Spellings(Rules),
         "",
         [](const QList<QByteArray>& words) {

@@ -85,8 +85,7 @@ const QList<OptionRule<SplitOptions>> Rules{
     {{'m', "checksum", nullptr,
       "also write FILE.md5 beside the pieces, in md5sum's format, for the join to check"},
      [](SplitOptions& options, const QByteArray&) { options.checksum = true; }},
-    {{'r', "recovery", "N",
-      "also write FILE.par2 and recovery files that rebuild any N lost or damaged pieces"},
+    {{'r', "recovery", "N", "also write FILE.par2 and N recovery pieces beside them"},
      [](SplitOptions& options, const QByteArray& value) {
          options.recovery = RecoveryCount(value);
      }},

@@ -46,15 +46,10 @@ void ShowCheck(const SetCheck& check) {
         FlushOut();
         Complain(InLocale(FaultWords(*why)));
     } else {
-        const qint64 broken =
-            check.pieces.size() -
-            std::count_if(check.pieces.begin(), check.pieces.end(), [](const CheckedPiece& piece) {
-                return piece.state == PieceState::Whole;
-            });
-        WriteOut(
-            InLocale(
-                wording.text(LangKey::MSG_SET_REPAIRABLE).arg(broken).arg(check.recoverySlices)) +
-            '\n');
+        WriteOut(InLocale(wording.text(LangKey::MSG_SET_REPAIRABLE)
+                              .arg(BrokenPieces(check))
+                              .arg(check.recoverySlices)) +
+                 '\n');
     }
 }
 
