@@ -7,6 +7,7 @@
 #include "recovery/RecoverySet.h"
 
 #include <cerrno>
+#include <map>
 #include <sys/stat.h>
 
 namespace {
@@ -19,15 +20,19 @@ bool PiecesDifferFromIndex(const PieceSet& set, const QByteArray& index,
     const SetReading reading = ReadRecoverySet(index, control.cancel);
     if (reading.outcome.end != RecoveryEnd::Done)
         return false;
-    qint64 k = 1;
-    for (const InputFile& file : reading.set.files) {
+    // The index lists the pieces in an order of its own.
+    std::map<QByteArray, qint64> described;
+    for (const InputFile& file : reading.set.files)
+        described.emplace(file.path, file.description.size);
+    const qint64 count = qint64(described.size());
+    for (qint64 k = 1; k <= count; ++k) {
+        const auto size = described.find(set.PieceName(k));
         struct stat info {};
-        if (file.path != set.PieceName(k) || ::stat(file.path.constData(), &info) != 0 ||
-            info.st_size != file.description.size)
+        if (size == described.end() || ::stat(set.PieceName(k).constData(), &info) != 0 ||
+            info.st_size != size->second)
             return true;
-        ++k;
     }
-    return IdentityOf(set.PieceName(k)).has_value();
+    return IdentityOf(set.PieceName(count + 1)).has_value();
 }
 
 // Whether a checksum list beside the set can tell a damaged piece in the join.

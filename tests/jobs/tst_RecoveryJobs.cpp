@@ -90,6 +90,21 @@ private slots:
             QCOMPARE(TestFiles::Read(folder + "out/data.bin"), original);
     }
 
+    // A whole set beside its recovery files and its list joins as it would without the recovery
+    // files: nothing more is read, reported or written.
+    void wholeSetJoinsAsWithoutRecoveryFiles() {
+        RecordingView split;
+        QCOMPARE(Split(split, 2, true), QString("done, data.bin.par2 can lose 2"));
+        RecordingView withRecovery;
+        QCOMPARE(Join(withRecovery), "done, matches " + folder + "data.bin.md5");
+        for (const QString& file : RecoveryFiles())
+            QVERIFY(QFile::remove(folder + file));
+        RecordingView without;
+        QCOMPARE(Join(without), "done, matches " + folder + "data.bin.md5");
+        QCOMPARE(withRecovery.Effects(), without.Effects());
+        QCOMPARE(withRecovery.FilesWritten(), without.FilesWritten());
+    }
+
     // Pieces other than the index describes them are rebuilt before the join, which then writes
     // the joined file once, rather than joining a wrong file first.
     void joinRepairsFirstWhatTheIndexShows_data() {

@@ -127,7 +127,7 @@ private slots:
     void joinRefusesWhatRecoveryCannotCover_data() {
         QTest::addColumn<QString>("how");
         QTest::newRow("deleted") << "deleted";
-        QTest::newRow("flipped") << "flipped";
+        QTest::newRow("cut short") << "cut short";
     }
     void joinRefusesWhatRecoveryCannotCover() {
         QFETCH(QString, how);
