@@ -1,19 +1,10 @@
 // libFuzzer target for the language-file reader: any bytes must give a bounded text or none,
 // without a crash, a hang or a sanitizer report, and names must match in any ASCII case.
+#include "FuzzCheck.h"
 #include "lang/IniReader.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <utility>
-
-namespace {
-
-void Check(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArrayView contents(reinterpret_cast<const char*>(data), qsizetype(size));

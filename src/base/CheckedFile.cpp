@@ -1,11 +1,15 @@
 #include "base/CheckedFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -52,6 +56,53 @@ void CopyAttributes(int from, int to) {
         if (got >= 0)
             (void)::fsetxattr(to, name, value.data(), size_t(got), 0);
     }
+}
+
+// Writes all `count` bytes at `position`; false, errno set, when a write fails.
+bool WriteAll(int fd, const char* bytes, ssize_t count, off_t position) {
+    for (ssize_t put = 0; put < count;) {
+        const ssize_t written = ::pwrite(fd, bytes + put, size_t(count - put), position + put);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            errno = written == 0 ? EIO : errno;
+            return false;
+        }
+        put += written;
+    }
+    return true;
+}
+
+// The copy of CopyOverInOwnProcess, in the forked process: system calls alone, through a buffer
+// allocated before the fork. Returns 0, or the error number of what failed.
+int CopyOver(int from, int to, qint64 size, std::vector<char>& buffer, const char* doneWith) {
+    bool inKernel = true;
+    for (qint64 done = 0; done < size;) {
+        const size_t count = size_t(std::min<qint64>(qint64(buffer.size()), size - done));
+        ssize_t moved;
+        if (inKernel) {
+            off_t in = done;
+            off_t out = done;
+            moved = copyCall(from, &in, to, &out, count, 0);
+            if (moved < 0 && KernelCannotCopy(errno)) {
+                inKernel = false;
+                continue;
+            }
+        } else {
+            moved = ::pread(from, buffer.data(), count, done);
+            if (moved > 0 && !WriteAll(to, buffer.data(), moved, done))
+                return errno;
+        }
+        if (moved < 0 && errno == EINTR)
+            continue;
+        if (moved <= 0)
+            return moved == 0 ? EIO : errno;
+        done += moved;
+    }
+    if (::ftruncate(to, size) != 0 || ::fsync(to) != 0)
+        return errno;
+    ::unlink(doneWith);
+    return 0;
 }
 
 } // namespace
@@ -213,6 +264,27 @@ void CheckedFile::Truncate() const {
         Fail(FileStep::Create, errno);
 }
 
+void CheckedFile::Reserve(qint64 size) const {
+    if (size <= 0)
+        return;
+    int reserved;
+    do {
+        reserved = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size);
+    } while (reserved != 0 && errno == EINTR);
+    if (reserved == 0)
+        return;
+    if (errno != EOPNOTSUPP && errno != ENOSYS)
+        Fail(FileStep::Write, errno);
+    // A filesystem that reserves nothing: at least the free room must be there.
+    const struct stat info = Status(FileStep::Write);
+    struct statvfs disk {};
+    if (::fstatvfs(fd, &disk) != 0)
+        return;
+    const qint64 held = qint64(info.st_blocks) * 512;
+    if (qint64(disk.f_bavail) * qint64(disk.f_frsize) < size - held)
+        Fail(FileStep::Write, ENOSPC);
+}
+
 void CheckedFile::Sync() const {
     if (::fsync(fd) != 0)
         Fail(FileStep::Write, errno);
@@ -271,6 +343,30 @@ std::optional<qint64> CheckedFile::CopyInKernel(qint64 position, const CheckedFi
     if (IsWriteFault(error))
         to.Fail(FileStep::Write, error);
     Fail(FileStep::Read, error);
+}
+
+void CheckedFile::CopyOverInOwnProcess(const CheckedFile& from, qint64 size,
+                                       const QByteArray& doneWith) const {
+    std::vector<char> buffer(1024 * 1024);
+    const pid_t child = ::fork();
+    if (child < 0)
+        Fail(FileStep::Write, errno);
+    if (child == 0) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaction(signal, &ignore, nullptr);
+        ::_exit(CopyOver(from.fd, fd, size, buffer, doneWith.constData()));
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            Fail(FileStep::Write, errno);
+    if (!WIFEXITED(status))
+        Fail(FileStep::Write, EIO);
+    if (WEXITSTATUS(status) != 0)
+        Fail(FileStep::Write, WEXITSTATUS(status));
 }
 
 void CheckedFile::Close() {

@@ -75,6 +75,9 @@ public:
     void TakeLooksOf(const CheckedFile& original) const;
     // Empties a regular file; a device is left as it is.
     void Truncate() const;
+    // Takes the room on the disk for `size` bytes from the start of the file, without changing
+    // what it holds, so that a full disk fails here rather than part way through a write.
+    void Reserve(qint64 size) const;
     // Waits until the file's bytes are on the disk.
     void Sync() const;
     // Reads up to `count` bytes at `position`; fewer only at the end of the file.
@@ -90,6 +93,12 @@ public:
     // without telling which of them failed (an I/O error).
     std::optional<qint64> CopyInKernel(qint64 position, const CheckedFile& to, qint64 toPosition,
                                        qint64 count) const;
+    // Copies the first `size` bytes of `from` over the start of this file, cuts it to `size`
+    // bytes, waits until it is on the disk and then removes the name `doneWith`, all in a process
+    // of its own that ignores INT, TERM and HUP: once begun, the copy runs to its end even when
+    // this program is killed. Throws FileIoError: a write fault of this file.
+    void CopyOverInOwnProcess(const CheckedFile& from, qint64 size,
+                              const QByteArray& doneWith) const;
     // Closes the file and reports a failure that only the close reveals.
     void Close();
 

@@ -5,7 +5,7 @@
 
 // What a file operation was doing when it failed; None for a failure of no file.
 // Replace: putting a complete new file in the place of an existing one.
-enum class FileStep { None, Open, Create, Read, Write, Close, Replace };
+enum class FileStep { None, Open, Create, Read, Write, Close, Replace, Remove };
 
 // Why a file operation failed. SystemError: the system's error number says it; the others are
 // the program's own reasons, where the system has no words for what went wrong.
@@ -26,9 +26,14 @@ enum class FaultReason {
     KeptAside,       // the copy over the old file failed for `error`; `other` holds the new one
     PieceOutOfShape, // a piece's size, `found`, is not one a split makes after a first of `wanted`
     PieceIsSource,   // the piece to write is the file being split, under another name or a link
-    DigestDiffers,   // the joined file's digest, `found`, is not `wanted`, which `other` lists
+    DigestDiffers,   // a file's digest, `found`, is not `wanted`, which the list `other` gives
     ListMalformed,   // a checksum list holds no line in md5sum's format
     ListNamesOther,  // a checksum list's line is for another file, `other`
+    ListEmpty,       // a checksum list holds nothing but blanks
+    ListTooLarge,    // a checksum list is larger than any list of its set
+    ListUnfinished,  // a checksum list lists the pieces up to `other` but not the whole file
+    PieceNotListed,  // a piece of the set that the checksum list `other` does not list
+    ListedPieceMissing, // a piece that the checksum list `other` lists is not there
     // Recovery files: a set of `found` pieces, more than they can cover, `wanted` at most; and
     // `found` recovery pieces asked for, more than they can hold, `wanted` at most.
     TooManyPieces,

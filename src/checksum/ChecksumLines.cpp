@@ -95,6 +95,10 @@ QByteArray VerdictName(const QByteArray& name) {
     return name.contains('\n') ? '\\' + Escaped(name) : name;
 }
 
+bool IsPassedOver(const QByteArray& line) {
+    return line.startsWith('#') || line.isEmpty() || line == "\r";
+}
+
 std::optional<ChecksumEntry> ChecksumLineReader::Read(QByteArray line) {
     if (line.endsWith('\r'))
         line.chop(1);

@@ -22,6 +22,10 @@ QByteArray ChecksumLine(const QByteArray& hex, const QByteArray& name,
 // by a backslash, any other name as it is.
 QByteArray VerdictName(const QByteArray& name);
 
+// Whether 'md5sum -c' passes over `line` (its line break removed) without counting it: a comment,
+// which starts with '#', or a line that holds nothing but a carriage return.
+bool IsPassedOver(const QByteArray& line);
+
 struct ChecksumEntry {
     QByteArray hex; // 32 hex digits, in either case
     QByteArray name;

@@ -5,45 +5,48 @@
 
 #include <cerrno>
 
-namespace {
-
-// Far above one line with the longest file name: anything larger is no list of ours.
-constexpr qint64 LargestList = 64 * 1024;
-
-} // namespace
-
 QByteArray Md5ListLine(const Md5Digest::Bytes& digest, const QByteArray& name) {
     return ChecksumLine(DigestHex(digest), name);
 }
 
-std::optional<ListedDigest> ParseMd5List(const QByteArray& contents) {
-    QByteArray line = contents;
-    if (line.endsWith('\n'))
-        line.chop(1);
-    if (line.contains('\n'))
-        return std::nullopt;
-    // Read as 'md5sum -c' reads a list's first line.
-    const std::optional<ChecksumEntry> read = ChecksumLineReader().Read(line);
-    if (!read)
-        return std::nullopt;
-    const QByteArray bytes = QByteArray::fromHex(read->hex);
-    ListedDigest entry;
-    std::copy(bytes.begin(), bytes.end(), entry.digest.begin());
-    entry.name = read->name;
-    return entry;
+std::vector<ListedDigest> ParseMd5List(const QByteArrayView& contents) {
+    std::vector<ListedDigest> entries;
+    // One reader for the whole list: md5sum holds every line to the form its first one takes.
+    ChecksumLineReader reader;
+    for (qsizetype start = 0; start < contents.size();) {
+        qsizetype end = contents.indexOf('\n', start);
+        if (end < 0)
+            end = contents.size();
+        const QByteArray line = contents.sliced(start, end - start).toByteArray();
+        start = end + 1;
+        if (IsPassedOver(line))
+            continue;
+        const std::optional<ChecksumEntry> read = reader.Read(line);
+        if (!read)
+            continue;
+        const QByteArray bytes = QByteArray::fromHex(read->hex);
+        ListedDigest entry;
+        std::copy(bytes.begin(), bytes.end(), entry.digest.begin());
+        entry.name = read->name;
+        entries.push_back(std::move(entry));
+    }
+    return entries;
 }
 
-Md5ListRead ReadMd5List(const QByteArray& path) {
+Md5ListRead ReadMd5List(const QByteArray& path, qint64 largest) {
     try {
         CheckedFile list = CheckedFile::OpenShared(path, Streams::Refused, ReadLock::Shared);
-        if (list.Size() > LargestList)
-            return FileFault::Own(FileStep::Read, path, FaultReason::ListMalformed);
+        if (list.Size() > largest)
+            return FileFault::Own(FileStep::None, path, FaultReason::ListTooLarge);
         QByteArray contents(list.Size(), Qt::Uninitialized);
         contents.truncate(list.ReadAt(contents.data(), contents.size(), 0));
         list.Close();
-        if (const auto entry = ParseMd5List(contents))
-            return *entry;
-        return FileFault::Own(FileStep::Read, path, FaultReason::ListMalformed);
+        std::vector<ListedDigest> entries = ParseMd5List(contents);
+        if (!entries.empty())
+            return entries;
+        return FileFault::Own(FileStep::None, path,
+                              contents.trimmed().isEmpty() ? FaultReason::ListEmpty
+                                                           : FaultReason::ListMalformed);
     } catch (const FileIoError& error) {
         if (error.Fault().reason == FaultReason::SystemError && error.Fault().error == ENOENT)
             return NoMd5List{};

@@ -4,11 +4,12 @@
 #include "checksum/Md5Digest.h"
 
 #include <QByteArray>
-#include <optional>
 #include <variant>
+#include <vector>
 
-// The checksum list that travels with a piece set: one line in md5sum's format, for the file the
-// set was split from, so that 'md5sum -c' checks the joined file with it.
+// The checksum list that travels with a piece set, in md5sum's format: a line for each piece and
+// one for the file that the set was split from, so that 'md5sum -c' checks the pieces and the
+// joined file beside it.
 
 // "hex  name\n", as md5sum writes it (ChecksumLine).
 QByteArray Md5ListLine(const Md5Digest::Bytes& digest, const QByteArray& name);
@@ -16,15 +17,18 @@ QByteArray Md5ListLine(const Md5Digest::Bytes& digest, const QByteArray& name);
 struct ListedDigest {
     Md5Digest::Bytes digest{};
     QByteArray name; // unescaped
+    bool operator==(const ListedDigest&) const = default;
 };
 
-// The one entry that a list holds, read as 'md5sum -c' reads a line ("hex  name", "hex *name",
-// the tagged form, escapes as md5sum writes them), with a final line break or none. Nothing for
-// anything else, more lines included.
-std::optional<ListedDigest> ParseMd5List(const QByteArray& contents);
+// The entries of a list's lines in their order, read as 'md5sum -c' reads them ("hex  name",
+// "hex *name", the tagged form, digits in either case, escapes as md5sum writes them, a carriage
+// return before a line break); a line in no such form, such as a blank one, is passed over.
+std::vector<ListedDigest> ParseMd5List(const QByteArrayView& contents);
 
-// No list at `path` (nothing of that name), the entry it holds, or why it cannot be used: it
-// cannot be read, or is no list (ListMalformed).
+// No list at `path` (nothing of that name), the entries it holds, or why it cannot be used: it
+// cannot be read, holds more than `largest` bytes (ListTooLarge), holds nothing but blanks
+// (ListEmpty), or no line in md5sum's format (ListMalformed). Read once, under a shared lock, so
+// that a list that a split is still writing is refused as in use.
 struct NoMd5List {};
-using Md5ListRead = std::variant<NoMd5List, ListedDigest, FileFault>;
-Md5ListRead ReadMd5List(const QByteArray& path);
+using Md5ListRead = std::variant<NoMd5List, std::vector<ListedDigest>, FileFault>;
+Md5ListRead ReadMd5List(const QByteArray& path, qint64 largest);

@@ -2,9 +2,9 @@
 
 #include "base/CheckedFile.h"
 #include "base/PathParts.h"
-#include "checksum/Md5List.h"
 #include "jobs/JobThread.h"
 #include "jobs/JoinedFile.h"
+#include "jobs/ListedSet.h"
 #include "jobs/PieceNames.h"
 #include "jobs/Progress.h"
 #include "jobs/RepairingJoin.h"
@@ -90,22 +90,6 @@ void RefuseAnotherShape(const PieceSet& set, const std::vector<qint64>& sizes) {
     }
 }
 
-// The digest that the set's checksum list gives for the joined file, when there is one. A list
-// that cannot be used makes the check Unchecked, with the reason.
-std::optional<Md5Digest::Bytes> DigestTheListGives(const QByteArray& target, ChecksumCheck& check) {
-    const Md5ListRead read = ReadMd5List(check.list);
-    if (std::holds_alternative<NoMd5List>(read))
-        return std::nullopt;
-    const auto* entry = std::get_if<ListedDigest>(&read);
-    if (entry != nullptr && entry->name == FileNamePart(target))
-        return entry->digest;
-    check.result = ChecksumCheck::Result::Unchecked;
-    check.why = entry != nullptr ? FileFault::Own(FileStep::Read, check.list,
-                                                  FaultReason::ListNamesOther, entry->name)
-                                 : std::get<FileFault>(read);
-    return std::nullopt;
-}
-
 // Where the system keeps temporary files, ending in the path delimiter.
 QByteArray TemporaryFolder() {
     QByteArray folder = qgetenv("TMPDIR");
@@ -125,22 +109,24 @@ JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
     const PieceSet set = PieceSet::FromPiece(job.PiecePath);
     const QByteArray target = set.JoinedFileName(job.DestFolder);
 
-    // The joined file is created only once the whole set has been opened, so a join that cannot
-    // read its set leaves an existing file of that name as it was.
+    // The joined file is created only once the whole set has been opened, and its list read, so
+    // a join that cannot read its set leaves an existing file of that name as it was.
     const std::vector<qint64> sizes = MeasureSet(set, control);
     if (control.cancel)
         return {JobOutcome::End::Cancelled};
     const qint64 pieceCount = qint64(sizes.size());
     const std::optional<FileFault> gapsUnchecked = RefuseAGap(set, pieceCount + 1);
+    const ListedSet listed = ListedSet::Read(set, pieceCount, FileNamePart(target));
     if (!job.AnySizes)
         RefuseAnotherShape(set, sizes);
     if (TargetIsReadByTheJoin(target, job, set, pieceCount))
         throw FileIoError(FileFault::Own(FileStep::Create, target, FaultReason::ReadByTheJoin));
-    ChecksumCheck check{ChecksumCheck::Result::NoList, set.ChecksumFileName(), {}};
-    const std::optional<Md5Digest::Bytes> wanted = DigestTheListGives(target, check);
     const qint64 total = std::accumulate(sizes.begin(), sizes.end(), qint64(0));
     view.ShowCreatingFile(target);
-    JoinedFile joined(target, {TemporaryFolder(), FolderPart(job.PiecePath)}, total);
+    // A result that the list will check takes its name only once every check has passed.
+    JoinedFile joined(target, {TemporaryFolder(), FolderPart(job.PiecePath)}, total,
+                      listed.ChecksWhole() ? JoinedFile::Naming::OnceChecked
+                                           : JoinedFile::Naming::AtOnce);
 
     // Only the measured set is copied, and only as measured: a piece that came, went or changed
     // size in between would make the joined file differ from what the progress and the success
@@ -148,49 +134,54 @@ JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
     FileCopier copier(job.Method, control.cancel);
     // The bytes copied are digested as they are copied, from the pieces that they come from.
     std::optional<SpanDigest> digest;
-    if (wanted)
-        digest.emplace(control.cancel);
+    if (listed.ChecksWhole())
+        digest.emplace(control.cancel, listed.ChecksPieces() ? SpanDigest::Spans::WholeAndEach
+                                                             : SpanDigest::Spans::Whole);
     qint64 done = 0;
-    for (qint64 k = 1; k <= pieceCount && !control.cancel; ++k) {
-        const qint64 size = sizes[k - 1];
-        CheckedFile piece = CheckedFile::OpenForReading(set.PieceName(k));
-        if (piece.Size() != size)
-            throw FileIoError(
-                FileFault::Own(FileStep::Read, piece.Path(), FaultReason::PieceChanged));
-        if (digest)
-            digest->Start(piece, 0, size);
-        qint64 copied = 0;
-        try {
-            copied = copier.Copy(
-                {piece, 0, joined.Output(), done, size}, FaultReason::PieceEndedEarly,
-                [&](qint64 copied) {
-                    view.ShowBytes({JoinedPercent(done + copied, total), done + copied, total});
-                });
-        } catch (...) {
-            // The piece closes on the way out; nothing may read it then.
+    JobOutcome outcome{JobOutcome::End::Cancelled};
+    try {
+        for (qint64 k = 1; k <= pieceCount && !control.cancel; ++k) {
+            const qint64 size = sizes[k - 1];
+            CheckedFile piece = CheckedFile::OpenForReading(set.PieceName(k));
+            if (piece.Size() != size)
+                throw FileIoError(
+                    FileFault::Own(FileStep::Read, piece.Path(), FaultReason::PieceChanged));
             if (digest)
-                digest->Stop();
-            throw;
+                digest->Start(piece, 0, size);
+            qint64 copied = 0;
+            try {
+                copied = copier.Copy(
+                    {piece, 0, joined.Output(), done, size}, FaultReason::PieceEndedEarly,
+                    [&](qint64 copied) {
+                        view.ShowBytes({JoinedPercent(done + copied, total), done + copied, total});
+                    });
+            } catch (...) {
+                // The piece closes on the way out; nothing may read it then.
+                if (digest)
+                    digest->Stop();
+                throw;
+            }
+            if (digest)
+                digest->Wait();
+            done += copied;
+            piece.Close();
+            // A cancel may have stopped the digest part way: only a whole one is compared.
+            if (listed.ChecksPieces() && !control.cancel)
+                listed.CheckPiece(k, digest->SpanFinal());
+            view.ShowProgress({JoinedPercent(done, total), done, total});
         }
-        if (digest)
-            digest->Wait();
-        done += copied;
-        piece.Close();
-        view.ShowProgress({JoinedPercent(done, total), done, total});
+        if (!control.cancel) {
+            if (digest)
+                listed.CheckWhole(target, digest->Final());
+            joined.Finish();
+            JobOutcome done{JobOutcome::End::Done, {}, {}, listed.Check()};
+            done.gapsUnchecked = gapsUnchecked;
+            return done;
+        }
+    } catch (const FileIoError& error) {
+        outcome = {JobOutcome::End::Failed, error.Fault()};
     }
-    if (control.cancel)
-        return {JobOutcome::End::Cancelled};
-    if (wanted) {
-        const Md5Digest::Bytes found = digest->Final();
-        if (found != *wanted)
-            throw FileIoError(FileFault::Compared(FileStep::None, target,
-                                                  FaultReason::DigestDiffers, DigestHex(found),
-                                                  DigestHex(*wanted), check.list));
-        check.result = ChecksumCheck::Result::Matched;
-    }
-    joined.Finish();
-    JobOutcome outcome{JobOutcome::End::Done, {}, {}, check};
-    outcome.gapsUnchecked = gapsUnchecked;
+    outcome.remains = joined.Remains(done);
     return outcome;
 }
 

@@ -1,8 +1,7 @@
 #include "jobs/JoinedFile.h"
 
 #include "base/PathParts.h"
-#include "jobs/FileCopier.h"
-#include "jobs/JobControl.h"
+#include "jobs/UnstoppableWork.h"
 
 #include <cerrno>
 #include <climits>
@@ -46,22 +45,31 @@ std::optional<NewFile> CreateAside(const QList<QByteArray>& folders, qint64 size
 
 } // namespace
 
-JoinedFile::JoinedFile(const QByteArray& path, const QList<QByteArray>& asideFolders, qint64 size)
-    : size(size) {
+JoinedFile::JoinedFile(const QByteArray& path, const QList<QByteArray>& asideFolders, qint64 size,
+                       Naming naming)
+    : path(path)
+    , size(size) {
     old = CheckedFile::OpenExistingForWriting(path);
     // A device such as /dev/null is written as it is.
-    if (!old || !old->IsRegular()) {
-        direct = old ? std::move(old) : CheckedFile::CreateForWriting(path);
+    if (old && !old->IsRegular()) {
+        direct = std::move(old);
         old.reset();
         return;
     }
-    finalPath = FollowedPath(path);
+    if (!old && naming == Naming::AtOnce) {
+        direct = CheckedFile::CreateForWriting(path);
+        partLeft = direct->IsRegular();
+        return;
+    }
+    finalPath = old ? FollowedPath(path) : path;
     fresh = NewFile::CreateIn(FolderPart(finalPath), path);
     if (fresh)
         return;
     // A folder that takes no new file from this user, around a file that can be written.
-    aside = true;
-    fresh = CreateAside(asideFolders, size, path);
+    if (old) {
+        aside = true;
+        fresh = CreateAside(asideFolders, size, path);
+    }
     if (!fresh)
         throw FileIoError(FileFault::System(FileStep::Create, path, EACCES));
 }
@@ -77,8 +85,10 @@ void JoinedFile::Finish() {
     }
     // On the disk before it takes the old file's place: a crash must leave one whole file or
     // the other, never an empty one under the old name.
-    fresh->File().TakeLooksOf(*old);
-    fresh->File().Sync();
+    if (old) {
+        fresh->File().TakeLooksOf(*old);
+        fresh->File().Sync();
+    }
     fresh->Replace(finalPath);
 }
 
@@ -90,13 +100,16 @@ void JoinedFile::CopyOverTheOldFile() {
         start = ".pellacorn-";
     const QByteArray kept = fresh->Name(start);
     try {
-        old->Truncate();
-        // Run to its end: stopped half-way, it would leave neither the old file nor the new one in
-        // its place.
-        FileCopier(CopyMethod::Kernel, NeverCancelled)
-            .Copy({fresh->File(), 0, *old, 0, size}, FaultReason::PieceEndedEarly, [](qint64) {});
-        old->Sync();
+        // The room first: a full disk then fails with the old file as it was.
+        old->Reserve(size);
+        // Once the old file begins to change, the copy runs to its end: in a process of its own,
+        // which a KILL of this one leaves going, while this one holds the signals that would end
+        // it, and the window's close, until the copy is done and the whole result's name gone.
+        const UnstoppableWork copying;
+        oldChanged = true;
+        old->CopyOverInOwnProcess(fresh->File(), size, kept);
         old->Close();
+        fresh.reset();
     } catch (const FileIoError& error) {
         fresh->Keep();
         FileFault fault =
@@ -104,6 +117,23 @@ void JoinedFile::CopyOverTheOldFile() {
         fault.error = error.Fault().reason == FaultReason::SystemError ? error.Fault().error : EIO;
         throw FileIoError(fault);
     }
+}
+
+JoinRemains JoinedFile::Remains(qint64 written) const {
+    if (old)
+        return {oldChanged ? JoinRemains::Kind::None : JoinRemains::Kind::OldFileKept, path};
+    if (fresh)
+        return {JoinRemains::Kind::NothingLeft, path};
+    if (partLeft) {
+        // What the file holds, where it can still be asked: a failure may have cut a piece.
+        qint64 held = written;
+        try {
+            held = direct->Size();
+        } catch (const FileIoError&) {
+        }
+        return {JoinRemains::Kind::Incomplete, path, held, size};
+    }
+    return {};
 }
 
 void SetFolderRoomCallForTesting(FolderRoomCall call) {

@@ -69,9 +69,13 @@ QByteArray PieceSet::RecoveryIndexName() const {
     return FolderPart(prefix) + joinedName + ".par2";
 }
 
+std::optional<qint64> PieceSet::NumberOf(QByteArrayView name) const {
+    const QByteArray stem = FileNamePart(prefix);
+    return name.startsWith(stem) ? PlainNumber(name.sliced(stem.size())) : std::nullopt;
+}
+
 std::vector<qint64> PieceSet::ExistingNumbers(int* listingError) const {
     const QByteArray folder = FolderPart(prefix);
-    const QByteArray stem = FileNamePart(prefix);
     std::vector<qint64> numbers;
     const std::unique_ptr<DIR, int (*)(DIR*)> listing(
         ::opendir(folder.isEmpty() ? "." : folder.constData()), ::closedir);
@@ -84,10 +88,7 @@ std::vector<qint64> PieceSet::ExistingNumbers(int* listingError) const {
             error = errno;
             break;
         }
-        const QByteArrayView name(entry->d_name);
-        if (!name.startsWith(stem))
-            continue;
-        if (const auto number = PlainNumber(name.sliced(stem.size())))
+        if (const auto number = NumberOf(QByteArrayView(entry->d_name)))
             numbers.push_back(*number);
     }
     if (error != 0 && listingError != nullptr)

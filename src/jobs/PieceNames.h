@@ -3,6 +3,7 @@
 #include "base/PathParts.h"
 
 #include <QByteArray>
+#include <optional>
 #include <vector>
 
 // The names of one piece set, on the paths' bytes: piece k is its prefix followed by k
@@ -26,6 +27,8 @@ public:
     // The index of the set's recovery files beside its pieces: the joined name followed by
     // ".par2".
     QByteArray RecoveryIndexName() const;
+    // The number k of the piece that the file name `name` (no folder) gives in this set.
+    std::optional<qint64> NumberOf(QByteArrayView name) const;
     // The numbers k, in rising order, for which the prefix's folder holds an entry named the
     // prefix's file name part followed by k written without leading zeros; one listing of the
     // folder. Only those found before a failure when the folder cannot be listed to its end, and

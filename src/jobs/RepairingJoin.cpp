@@ -1,29 +1,35 @@
 #include "jobs/RepairingJoin.h"
 
 #include "base/CheckedFile.h"
-#include "checksum/Md5List.h"
+#include "jobs/ListedSet.h"
 #include "jobs/PieceNames.h"
 #include "jobs/PieceRepair.h"
 #include "recovery/RecoverySet.h"
 
 #include <cerrno>
 #include <map>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
 
-// Whether the pieces beside the index are other than it describes them: one missing, cut short
-// or grown, or one more or fewer. Read from the index alone, without reading the pieces. An index
-// that cannot be read says nothing here; the join goes on as it would without it.
-bool PiecesDifferFromIndex(const PieceSet& set, const QByteArray& index,
-                           const JobControl& control) {
+// The pieces that the index describes, by name, with their sizes. Nothing when it cannot be
+// read: the join then goes on as it would without it.
+std::optional<std::map<QByteArray, qint64>> DescribedPieces(const QByteArray& index,
+                                                            const JobControl& control) {
     const SetReading reading = ReadRecoverySet(index, control.cancel);
     if (reading.outcome.end != RecoveryEnd::Done)
-        return false;
-    // The index lists the pieces in an order of its own.
+        return std::nullopt;
     std::map<QByteArray, qint64> described;
     for (const InputFile& file : reading.set.files)
         described.emplace(file.path, file.description.size);
+    return described;
+}
+
+// Whether the pieces beside the index are other than it describes them: one missing, cut short
+// or grown, or one more or fewer. Their sizes alone are read, not their bytes.
+bool PiecesDiffer(const PieceSet& set, const std::map<QByteArray, qint64>& described) {
+    // The index lists the pieces in an order of its own.
     const qint64 count = qint64(described.size());
     for (qint64 k = 1; k <= count; ++k) {
         const auto size = described.find(set.PieceName(k));
@@ -35,11 +41,15 @@ bool PiecesDifferFromIndex(const PieceSet& set, const QByteArray& index,
     return IdentityOf(set.PieceName(count + 1)).has_value();
 }
 
-// Whether a checksum list beside the set can tell a damaged piece in the join.
-bool ListChecksTheJoin(const PieceSet& set) {
-    const Md5ListRead read = ReadMd5List(set.ChecksumFileName());
-    const auto* entry = std::get_if<ListedDigest>(&read);
-    return entry != nullptr && entry->name == set.JoinedFileName({});
+// Whether the set's checksum list checks what the join reads, so that it tells a damaged piece.
+// A list that the join refuses to use refuses it before anything is read.
+bool ListChecksTheJoin(const PieceSet& set, qint64 pieceCount) {
+    try {
+        return ListedSet::Read(set, pieceCount, set.JoinedFileName({})).Check().result ==
+               ChecksumCheck::Result::Matched;
+    } catch (const FileIoError&) {
+        return true;
+    }
 }
 
 // Whether a join ended by a fault that the set's recovery files may mend.
@@ -54,6 +64,7 @@ bool MendableByRepair(const JobOutcome& outcome) {
     case FaultReason::PieceOutOfShape:
     case FaultReason::PieceEndedEarly:
     case FaultReason::DigestDiffers:
+    case FaultReason::ListedPieceMissing:
         return true;
     case FaultReason::SystemError:
         return fault.step == FileStep::Open && fault.error == ENOENT;
@@ -87,21 +98,20 @@ JobOutcome JoinWithRepair(const QByteArray& piecePath, JobControl& control, JobV
         repaired = true;
         return outcome;
     };
-    // Recovery files that describe no set leave the join as it would be without them.
-    const auto describeNoSet = [](const JobOutcome& outcome) {
-        return outcome.end == JobOutcome::End::Failed &&
-               outcome.fault.reason == FaultReason::NoRecoverySet;
-    };
-    if (PiecesDifferFromIndex(set, index, control) || !ListChecksTheJoin(set)) {
-        const JobOutcome outcome = repair();
-        if (outcome.end != JobOutcome::End::Done && !describeNoSet(outcome))
+    const auto described = DescribedPieces(index, control);
+    if (described &&
+        (PiecesDiffer(set, *described) || !ListChecksTheJoin(set, qint64(described->size())))) {
+        if (const JobOutcome outcome = repair(); outcome.end != JobOutcome::End::Done)
             return outcome;
     }
     JobOutcome joined = Attempt(join);
     if (!repaired && MendableByRepair(joined)) {
         const JobOutcome outcome = repair();
-        // A set that its recovery files find whole was refused for a reason of their own.
-        if (describeNoSet(outcome) || (outcome.end == JobOutcome::End::Done && rebuilt.empty()))
+        // Recovery files that describe no set leave the join as it would be without them, and a
+        // set that they find whole was refused for a reason of its own.
+        const bool noSet = outcome.end == JobOutcome::End::Failed &&
+                           outcome.fault.reason == FaultReason::NoRecoverySet;
+        if (noSet || (outcome.end == JobOutcome::End::Done && rebuilt.empty()))
             return joined;
         if (outcome.end != JobOutcome::End::Done)
             return outcome;

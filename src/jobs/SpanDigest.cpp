@@ -6,24 +6,31 @@
 namespace {
 // Large enough that the digest, not the reading, sets the pace.
 constexpr qint64 DigestBufferSize = 1024 * 1024;
+// A span smaller than this is digested on the job's own thread when it is waited for: starting a
+// thread for it would cost more than the digest itself.
+constexpr qint64 SmallestSpanOnAThread = 64 * 1024;
 
-void FailDigest(const CheckedFile& file) {
-    throw FileIoError(FileFault::Own(FileStep::Read, file.Path(), FaultReason::DigestFailed));
+[[noreturn]] void FailDigest(const QByteArray& path) {
+    throw FileIoError(FileFault::Own(path.isEmpty() ? FileStep::None : FileStep::Read, path,
+                                     FaultReason::DigestFailed));
 }
 } // namespace
 
-SpanDigest::SpanDigest(const std::atomic<bool>& cancel)
+SpanDigest::SpanDigest(const std::atomic<bool>& cancel, Spans spans)
     : cancel(cancel) {
-    if (!digest.Init())
-        throw FileIoError(FileFault::Own(FileStep::None, {}, FaultReason::DigestFailed));
+    if (!whole.digest.Init())
+        FailDigest({});
+    if (spans == Spans::WholeAndEach)
+        each.emplace();
 }
 
 SpanDigest::~SpanDigest() {
     Stop();
 }
 
-void SpanDigest::DigestSpan(const CheckedFile& file, qint64 position, qint64 length) {
-    std::vector<char> buffer(size_t(std::min(DigestBufferSize, length)));
+void SpanDigest::DigestSpan(Md5Digest& digest, const CheckedFile& file, qint64 position,
+                            qint64 length) {
+    std::vector<char> buffer(size_t(std::clamp(length, qint64(1), DigestBufferSize)));
     for (qint64 done = 0; done < length && !cancel && !stopped;) {
         const qint64 got = file.ReadAt(
             buffer.data(), std::min(qint64(buffer.size()), length - done), position + done);
@@ -31,32 +38,58 @@ void SpanDigest::DigestSpan(const CheckedFile& file, qint64 position, qint64 len
         if (got == 0)
             return;
         if (!digest.Update(buffer.data(), size_t(got)))
-            FailDigest(file);
+            FailDigest(file.Path());
         done += got;
     }
 }
 
 void SpanDigest::Start(const CheckedFile& file, qint64 position, qint64 length) {
     Wait();
-    pending = std::async(std::launch::async,
-                         [this, &file, position, length] { DigestSpan(file, position, length); });
+    if (each && !each->digest.Init())
+        FailDigest(file.Path());
+    const auto policy = length < SmallestSpanOnAThread ? std::launch::deferred : std::launch::async;
+    for (Stream* stream : {&whole, each ? &*each : nullptr})
+        if (stream)
+            stream->pending = std::async(policy, [this, stream, &file, position, length] {
+                DigestSpan(stream->digest, file, position, length);
+            });
+}
+
+void SpanDigest::WaitFor(Stream& stream) {
+    if (stream.pending.valid())
+        stream.pending.get();
 }
 
 void SpanDigest::Wait() {
-    if (pending.valid())
-        pending.get();
+    // Both are waited for before either throws: neither may read a file that is closed meanwhile.
+    if (each && each->pending.valid())
+        each->pending.wait();
+    WaitFor(whole);
+    if (each)
+        WaitFor(*each);
+}
+
+Md5Digest::Bytes SpanDigest::Finish(Stream& stream) {
+    WaitFor(stream);
+    const auto bytes = stream.digest.Final();
+    if (!bytes)
+        FailDigest({});
+    return *bytes;
+}
+
+Md5Digest::Bytes SpanDigest::SpanFinal() {
+    Wait();
+    return Finish(*each);
 }
 
 void SpanDigest::Stop() {
     stopped = true;
-    if (pending.valid())
-        pending.wait();
+    for (Stream* stream : {&whole, each ? &*each : nullptr})
+        if (stream && stream->pending.valid())
+            stream->pending.wait();
 }
 
 Md5Digest::Bytes SpanDigest::Final() {
     Wait();
-    const auto bytes = digest.Final();
-    if (!bytes)
-        throw FileIoError(FileFault::Own(FileStep::None, {}, FaultReason::DigestFailed));
-    return *bytes;
+    return Finish(whole);
 }

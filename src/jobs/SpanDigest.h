@@ -6,32 +6,45 @@
 #include <atomic>
 #include <future>
 
-// The MD5 of the bytes that a job copies, made on a thread of its own while the job copies them,
-// so that the digest costs the job little more than the copy or the digest alone. The spans are
-// digested in the order they are started, one at a time.
+// The MD5 of the bytes that a job copies, made while the job copies them: of all the spans in the
+// order they are started, and, when asked, of each span alone. Each digest runs on a thread of its
+// own, so that they cost the job little more than the copy or one digest alone.
 class SpanDigest {
 public:
-    explicit SpanDigest(const std::atomic<bool>& cancel);
+    enum class Spans {
+        Whole,        // the digest of all the spans together
+        WholeAndEach, // that, and the digest of each span alone
+    };
+
+    SpanDigest(const std::atomic<bool>& cancel, Spans spans);
     SpanDigest(const SpanDigest&) = delete;
     SpanDigest& operator=(const SpanDigest&) = delete;
     // Stops and waits for a span still being digested.
     ~SpanDigest();
 
     // Starts on `length` bytes of `file` at `position`, once the span before is done. The file
-    // stays open until Wait or Stop returns.
+    // stays open until Wait, SpanFinal or Stop returns.
     void Start(const CheckedFile& file, qint64 position, qint64 length);
     // Waits for the span started last; throws what its reading threw.
     void Wait();
+    // Waits for the span started last and gives its own digest (WholeAndEach only).
+    Md5Digest::Bytes SpanFinal();
     // Gives up the span started last, and waits until its file is no longer read.
     void Stop();
     // The digest of every span so far; throws when the digest library fails.
     Md5Digest::Bytes Final();
 
 private:
-    void DigestSpan(const CheckedFile& file, qint64 position, qint64 length);
+    struct Stream {
+        Md5Digest digest;
+        std::future<void> pending;
+    };
+    void DigestSpan(Md5Digest& digest, const CheckedFile& file, qint64 position, qint64 length);
+    static void WaitFor(Stream& stream);
+    static Md5Digest::Bytes Finish(Stream& stream);
 
     const std::atomic<bool>& cancel;
     std::atomic<bool> stopped{false};
-    Md5Digest digest;
-    std::future<void> pending;
+    Stream whole;
+    std::optional<Stream> each;
 };

@@ -1,10 +1,11 @@
 #include "jobs/SplitWorker.h"
 
 #include "base/CheckedFile.h"
-#include "checksum/Md5List.h"
+#include "base/PathParts.h"
 #include "jobs/JobThread.h"
 #include "jobs/PieceNames.h"
 #include "jobs/Progress.h"
+#include "jobs/SetListWriter.h"
 #include "jobs/SpanDigest.h"
 #include "jobs/SplitRecovery.h"
 
@@ -19,9 +20,10 @@ namespace {
 constexpr int PieceCreateTries = 40;
 constexpr auto PieceCreatePause = std::chrono::milliseconds(50);
 
-// Nothing when the split was cancelled while waiting for the piece.
-std::optional<CheckedFile> CreatePiece(const QByteArray& path, const JobControl& control,
-                                       JobView& view) {
+// A new file for the split, emptied: a piece, or the set's checksum list. Nothing when the split
+// was cancelled while waiting for it.
+std::optional<CheckedFile> CreateWhenFree(const QByteArray& path, const JobControl& control,
+                                          JobView& view) {
     view.ShowCreatingFile(path);
     for (int attempt = 1;; ++attempt) {
         try {
@@ -46,16 +48,18 @@ void RefuseWritingOverTheSource(const TSplitJob& job, const PieceSet& set, qint6
         if (k <= pieceCount && IdentityOf(set.PieceName(k)) == source)
             throw FileIoError(
                 FileFault::Own(FileStep::Create, set.PieceName(k), FaultReason::PieceIsSource));
-    if (job.WriteChecksum && IdentityOf(set.ChecksumFileName()) == source)
+    if (IdentityOf(set.ChecksumFileName()) == source)
         throw FileIoError(
             FileFault::Own(FileStep::Create, set.ChecksumFileName(), FaultReason::PieceIsSource));
 }
 
 // The pieces of the same name numbered above `last`, the last piece written, which is named as
-// cut short when the split stopped inside it.
-LeftoverPieces PiecesLeftAfter(const PieceSet& set, qint64 last, bool lastCutShort) {
+// cut short when the split stopped inside it. `listed`: a checksum list of the new set stays
+// beside them.
+LeftoverPieces PiecesLeftAfter(const PieceSet& set, qint64 last, bool lastCutShort, bool listed) {
     const std::vector<qint64> numbers = set.ExistingNumbers();
     LeftoverPieces left;
+    left.listed = listed;
     if (lastCutShort)
         left.cutShort = set.PieceName(last);
     const auto after = std::upper_bound(numbers.begin(), numbers.end(), last);
@@ -71,15 +75,6 @@ LeftoverPieces PiecesLeftAfter(const PieceSet& set, qint64 last, bool lastCutSho
         left.beyondGapLast = set.PieceName(numbers.back());
     }
     return left;
-}
-
-void WriteChecksumList(const PieceSet& set, const QByteArray& name, const Md5Digest::Bytes& digest,
-                       JobView& view) {
-    const QByteArray line = Md5ListLine(digest, name);
-    view.ShowCreatingFile(set.ChecksumFileName());
-    CheckedFile list = CheckedFile::CreateForWriting(set.ChecksumFileName());
-    list.WriteAt(line.constData(), line.size(), 0);
-    list.Close();
 }
 
 // The piece size that cuts `size` bytes into `count` pieces of one size and a last one no larger,
@@ -120,10 +115,16 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& vi
     RefuseWritingOverTheSource(job, set, pieceCount);
     RefuseUnprotectableSet(job, pieceCount);
 
+    // The list comes first, so that a split stopped in any way leaves one that says so.
+    std::optional<CheckedFile> listFile = CreateWhenFree(set.ChecksumFileName(), control, view);
+    if (!listFile)
+        return {JobOutcome::End::Cancelled};
+    SetListWriter list(std::move(*listFile));
+
     FileCopier copier(job.Method, control.cancel);
     std::optional<SpanDigest> digest;
     if (job.WriteChecksum)
-        digest.emplace(control.cancel);
+        digest.emplace(control.cancel, SpanDigest::Spans::WholeAndEach);
     qint64 done = 0;
     qint64 lastWritten = 0;
     bool cutShort = false;
@@ -132,13 +133,13 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& vi
     const auto leftAfterStop = [&] {
         return lastWritten == 0 || (lastWritten == 1 && !cutShort && done == 0)
                    ? LeftoverPieces{}
-                   : PiecesLeftAfter(set, lastWritten, cutShort);
+                   : PiecesLeftAfter(set, lastWritten, cutShort, true);
     };
     try {
         for (qint64 n = 1; done < size && !control.cancel; ++n) {
             // A piece that cannot be created is named by the fault, not among the leftovers.
             lastWritten = n;
-            auto piece = CreatePiece(set.PieceName(n), control, view);
+            auto piece = CreateWhenFree(set.PieceName(n), control, view);
             if (!piece) {
                 lastWritten = n - 1;
                 break;
@@ -157,10 +158,18 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& vi
             done += written;
             piece->Close();
             cutShort = written < length;
+            if (digest && !cutShort)
+                list.AddPiece(FileNamePart(set.PieceName(n)), digest->SpanFinal());
             view.ShowProgress({ProgressPercent(done, size), done, size});
         }
         grew = source->Size() > size;
         source->Close();
+        if (!control.cancel) {
+            if (digest)
+                list.Finish(FileNamePart(job.SourceFile), digest->Final());
+            else
+                list.Remove();
+        }
     } catch (const FileIoError& error) {
         if (digest)
             digest->Stop();
@@ -168,12 +177,9 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& vi
     }
     if (control.cancel)
         return {JobOutcome::End::Cancelled, {}, leftAfterStop()};
-    if (digest)
-        WriteChecksumList(set, FileNamePart(job.SourceFile), digest->Final(), view);
-    JobOutcome outcome{JobOutcome::End::Done, {}, PiecesLeftAfter(set, pieceCount, false)};
+    JobOutcome outcome{
+        JobOutcome::End::Done, {}, PiecesLeftAfter(set, pieceCount, false, job.WriteChecksum)};
     outcome.pieceCount = pieceCount;
-    if (!digest && IdentityOf(set.ChecksumFileName()))
-        outcome.leftovers.staleList = set.ChecksumFileName();
     if (grew)
         outcome.grownSource = job.SourceFile;
     return outcome;

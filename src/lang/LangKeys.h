@@ -27,6 +27,7 @@ inline constexpr Text SizeLabel{"txtSize.SubLabel.Caption", "Size:"};
 inline constexpr Text RecoveryLabel{"spnRecovery.Label.Caption", "Recovery pieces:"};
 inline constexpr Text SplitButton{"cmdSplit.Caption", "Split"};
 inline constexpr Text ExitSplitButton{"cmdExitSplit.Caption", "Exit"};
+inline constexpr Text ChecksumListBox{"chkChecksumList.Caption", "Write a checksum list"};
 inline constexpr Text JoinPathLabel{"txtJoinPath.SubLabel.Caption", "File to join:"};
 inline constexpr Text JoinDestinationLabel{"txtJoinDestination.SubLabel.Caption",
                                            "Destination folder:"};
@@ -61,27 +62,31 @@ inline constexpr Text MSG_SPLIT_LEFTOVERS{
 inline constexpr Text MSG_SPLIT_SOURCE_GREW{
     "MSG_SPLIT_SOURCE_GREW",
     "%1 grew while it was being split; the pieces hold only what it held when the split began."};
+// The same, where the set's checksum list stays beside them, which does not list them.
+inline constexpr Text MSG_SPLIT_LEFTOVER_LISTED{
+    "MSG_SPLIT_LEFTOVER_LISTED",
+    "%1 is left from an earlier split; a join of this set refuses it, as the set's checksum "
+    "list does not name it."};
+inline constexpr Text MSG_SPLIT_LEFTOVERS_LISTED{
+    "MSG_SPLIT_LEFTOVERS_LISTED",
+    "%1 … %2 are left from an earlier split; a join of this set refuses them, as the set's "
+    "checksum list does not name them."};
 // Beneath the split's message when pieces of an earlier split lie beyond a gap after the new
 // ones: %1 (and %2) name the first (and last) of them.
 inline constexpr Text MSG_SPLIT_BEYOND_GAP{
     "MSG_SPLIT_BEYOND_GAP",
-    "%1 is left from an earlier split beyond a gap; a join of this set stops at the gap."};
+    "%1 is left from an earlier split beyond a gap; a join of this set refuses it."};
 inline constexpr Text MSG_SPLIT_BEYOND_GAPS{
     "MSG_SPLIT_BEYOND_GAPS",
-    "%1 … %2 are left from an earlier split beyond a gap; a join of this set stops at the gap."};
+    "%1 … %2 are left from an earlier split beyond a gap; a join of this set refuses them."};
 // Beneath the message of a stopped split: %1 names the piece that it left short.
 inline constexpr Text MSG_SPLIT_CUT_SHORT{"MSG_SPLIT_CUT_SHORT", "%1 was left cut short."};
-// Beneath the split's message when a checksum list of an earlier split lies beside the new set: %1
-// names it.
-inline constexpr Text MSG_SPLIT_STALE_LIST{
-    "MSG_SPLIT_STALE_LIST",
-    "%1 is left from an earlier split; a join of this set will check the joined file against it."};
 inline constexpr Text MSG_JOIN_SUCCESS{"MSG_JOIN_SUCCESS", "Files joined successfully."};
 inline constexpr Text MSG_JOIN_ERROR{"MSG_JOIN_ERROR",
                                      "An error occured in the joining operation."};
 inline constexpr Text MSG_JOIN_CANCEL{"MSG_JOIN_CANCEL", "Joining was cancelled successfully."};
-// Beneath MSG_JOIN_SUCCESS when the set carries its checksum list, %1: the joined file matches
-// it, or it could not be used, %2 saying why.
+// Beneath MSG_JOIN_SUCCESS: the pieces and the joined file match the set's checksum list %1, the
+// list names other files, %2 saying which, or there is no list %1 beside the pieces.
 inline constexpr Text MSG_JOIN_VERIFIED{"MSG_JOIN_VERIFIED", "The joined file matches %1."};
 inline constexpr Text MSG_JOIN_UNCHECKED{"MSG_JOIN_UNCHECKED",
                                          "The joined file could not be checked against %1: %2"};
@@ -90,6 +95,15 @@ inline constexpr Text MSG_JOIN_UNCHECKED{"MSG_JOIN_UNCHECKED",
 inline constexpr Text MSG_JOIN_GAPS_UNCHECKED{
     "MSG_JOIN_GAPS_UNCHECKED",
     "The set could not be checked for a gap, since the folder of %1 could not be listed: %2"};
+inline constexpr Text MSG_JOIN_NO_LIST{
+    "MSG_JOIN_NO_LIST", "The joined file could not be checked: there is no %1 beside the pieces."};
+// Beneath the message of a join that did not finish, %1 naming the joined file: it never took
+// its name, an existing file of that name keeps its bytes, or it holds %2 of its %3 bytes.
+inline constexpr Text MSG_JOIN_NOT_MADE{"MSG_JOIN_NOT_MADE",
+                                        "%1 was not made; nothing is left under its name."};
+inline constexpr Text MSG_JOIN_OLD_KEPT{"MSG_JOIN_OLD_KEPT", "%1 keeps the bytes it had."};
+inline constexpr Text MSG_JOIN_INCOMPLETE{"MSG_JOIN_INCOMPLETE",
+                                          "%1 is incomplete: it holds %2 of its %3 bytes."};
 // Beneath MSG_SPLIT_SUCCESS when the split made recovery files: %1 names their index, %2 is the
 // number of pieces that the set can lose.
 inline constexpr Text MSG_SPLIT_RECOVERY{
@@ -141,19 +155,33 @@ inline constexpr Text MSG_REASON_KEPT_ASIDE{"MSG_REASON_KEPT_ASIDE",
 inline constexpr Text MSG_REASON_UNEXPECTED{"MSG_REASON_UNEXPECTED",
                                             "an unexpected error in the program"};
 // %1 and %2 of MSG_REASON_PIECE_SIZE are the piece's size and the first piece's, in bytes; %1 of
-// MSG_REASON_DIGEST_DIFFERS is the joined file's digest, %2 the checksum list and %3 its digest;
-// %1 of MSG_REASON_LIST_OTHER is the file that the list names.
+// MSG_REASON_DIGEST_DIFFERS is the file's digest, %2 the checksum list and %3 the digest that it
+// gives; %1 of MSG_REASON_LIST_OTHER is the file that the list names; %1 of
+// MSG_REASON_LIST_UNFINISHED is the last piece that the list names; %1 of
+// MSG_REASON_PIECE_NOT_LISTED and MSG_REASON_LISTED_MISSING is the checksum list.
 inline constexpr Text MSG_REASON_PIECE_SIZE{
     "MSG_REASON_PIECE_SIZE", "it holds %1 bytes, while the first piece holds %2; a split makes "
                              "pieces of one size and a last one no larger"};
 inline constexpr Text MSG_REASON_PIECE_IS_SOURCE{"MSG_REASON_PIECE_IS_SOURCE",
                                                  "it is the file being split"};
-inline constexpr Text MSG_REASON_DIGEST_DIFFERS{"MSG_REASON_DIGEST_DIFFERS",
-                                                "its MD5 is %1, while %2 gives %3"};
+inline constexpr Text MSG_REASON_DIGEST_DIFFERS{
+    "MSG_REASON_DIGEST_DIFFERS", "it does not match %2: its MD5 is %1, while %2 gives %3"};
 inline constexpr Text MSG_REASON_LIST_MALFORMED{"MSG_REASON_LIST_MALFORMED",
                                                 "no checksum line in md5sum's format"};
 inline constexpr Text MSG_REASON_LIST_OTHER{"MSG_REASON_LIST_OTHER",
                                             "it lists %1, not the joined file"};
+inline constexpr Text MSG_REASON_LIST_EMPTY{
+    "MSG_REASON_LIST_EMPTY", "it is empty, as a split that did not finish leaves it"};
+inline constexpr Text MSG_REASON_LIST_TOO_LARGE{
+    "MSG_REASON_LIST_TOO_LARGE", "it is too large to be the checksum list of the set"};
+inline constexpr Text MSG_REASON_LIST_UNFINISHED{
+    "MSG_REASON_LIST_UNFINISHED",
+    "the split that wrote it did not finish: it lists the pieces up to %1, but not the whole file"};
+inline constexpr Text MSG_REASON_PIECE_NOT_LISTED{
+    "MSG_REASON_PIECE_NOT_LISTED",
+    "%1 does not list it; it is not a piece of the split that wrote %1"};
+inline constexpr Text MSG_REASON_LISTED_MISSING{"MSG_REASON_LISTED_MISSING",
+                                                "%1 lists it, but there is no such file"};
 // Recovery files: %1 of MSG_REASON_TOO_MANY_PIECES and MSG_REASON_TOO_MANY_RECOVERY is the count
 // asked for, %2 the most they can take; %1 of MSG_REASON_NAME_OUTSIDE is the file they name; %1
 // of MSG_REASON_TOO_FEW_RECOVERY is the number of pieces damaged or missing, %2 the number that
@@ -208,6 +236,7 @@ inline constexpr std::array All{
     RecoveryLabel,
     SplitButton,
     ExitSplitButton,
+    ChecksumListBox,
     JoinPathLabel,
     JoinDestinationLabel,
     JoinButton,
@@ -229,17 +258,22 @@ inline constexpr std::array All{
     MSG_SPLIT_CANCEL,
     MSG_SPLIT_LEFTOVER,
     MSG_SPLIT_LEFTOVERS,
+    MSG_SPLIT_LEFTOVER_LISTED,
+    MSG_SPLIT_LEFTOVERS_LISTED,
     MSG_SPLIT_SOURCE_GREW,
     MSG_SPLIT_BEYOND_GAP,
     MSG_SPLIT_BEYOND_GAPS,
     MSG_SPLIT_CUT_SHORT,
-    MSG_SPLIT_STALE_LIST,
     MSG_JOIN_SUCCESS,
     MSG_JOIN_ERROR,
     MSG_JOIN_CANCEL,
     MSG_JOIN_VERIFIED,
     MSG_JOIN_UNCHECKED,
     MSG_JOIN_GAPS_UNCHECKED,
+    MSG_JOIN_NO_LIST,
+    MSG_JOIN_NOT_MADE,
+    MSG_JOIN_OLD_KEPT,
+    MSG_JOIN_INCOMPLETE,
     MSG_SPLIT_RECOVERY,
     MSG_PIECES_REBUILT,
     MSG_PIECE_WHOLE,
@@ -269,6 +303,11 @@ inline constexpr std::array All{
     MSG_REASON_DIGEST_DIFFERS,
     MSG_REASON_LIST_MALFORMED,
     MSG_REASON_LIST_OTHER,
+    MSG_REASON_LIST_EMPTY,
+    MSG_REASON_LIST_TOO_LARGE,
+    MSG_REASON_LIST_UNFINISHED,
+    MSG_REASON_PIECE_NOT_LISTED,
+    MSG_REASON_LISTED_MISSING,
     MSG_REASON_TOO_MANY_PIECES,
     MSG_REASON_TOO_MANY_RECOVERY,
     MSG_REASON_NO_RECOVERY_SET,

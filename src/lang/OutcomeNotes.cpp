@@ -12,6 +12,23 @@ QString FileOrRun(const LangKey::Text& one, const LangKey::Text& several, const 
     return wording.text(several).arg(wording.shown(first), wording.shown(last));
 }
 
+// What a join that did not finish left under the joined file's name; empty for anything else.
+QString RemainsWords(const JoinRemains& remains, const Wording& wording) {
+    switch (remains.kind) {
+    case JoinRemains::Kind::NothingLeft:
+        return wording.text(LangKey::MSG_JOIN_NOT_MADE).arg(wording.shown(remains.path));
+    case JoinRemains::Kind::OldFileKept:
+        return wording.text(LangKey::MSG_JOIN_OLD_KEPT).arg(wording.shown(remains.path));
+    case JoinRemains::Kind::Incomplete:
+        return wording.text(LangKey::MSG_JOIN_INCOMPLETE)
+            .arg(wording.shown(remains.path), QString::number(remains.held),
+                 QString::number(remains.total));
+    case JoinRemains::Kind::None:
+        break;
+    }
+    return {};
+}
+
 } // namespace
 
 QStringList OutcomeNotes(const JobOutcome& outcome, const Wording& wording) {
@@ -22,18 +39,25 @@ QStringList OutcomeNotes(const JobOutcome& outcome, const Wording& wording) {
     };
     const LeftoverPieces& left = outcome.leftovers;
     naming(LangKey::MSG_SPLIT_CUT_SHORT, left.cutShort);
-    if (!left.first.isEmpty())
+    // Beside the new set's list, which does not list them, a join refuses them.
+    if (!left.first.isEmpty() && left.listed)
+        notes << FileOrRun(LangKey::MSG_SPLIT_LEFTOVER_LISTED, LangKey::MSG_SPLIT_LEFTOVERS_LISTED,
+                           left.first, left.last, wording);
+    else if (!left.first.isEmpty())
         notes << FileOrRun(LangKey::MSG_SPLIT_LEFTOVER, LangKey::MSG_SPLIT_LEFTOVERS, left.first,
                            left.last, wording);
     if (!left.beyondGapFirst.isEmpty())
         notes << FileOrRun(LangKey::MSG_SPLIT_BEYOND_GAP, LangKey::MSG_SPLIT_BEYOND_GAPS,
                            left.beyondGapFirst, left.beyondGapLast, wording);
-    naming(LangKey::MSG_SPLIT_STALE_LIST, left.staleList);
     naming(LangKey::MSG_SPLIT_SOURCE_GREW, outcome.grownSource);
+    if (const QString remains = RemainsWords(outcome.remains, wording); !remains.isEmpty())
+        notes << remains;
     if (const std::optional<FileFault>& unlisted = outcome.gapsUnchecked)
         notes << wording.text(LangKey::MSG_JOIN_GAPS_UNCHECKED)
                      .arg(wording.shown(unlisted->path), ReasonWords(*unlisted, wording));
     const ChecksumCheck& check = outcome.checksum;
+    if (outcome.end == JobOutcome::End::Done && check.result == ChecksumCheck::Result::NoList)
+        naming(LangKey::MSG_JOIN_NO_LIST, check.list);
     if (check.result == ChecksumCheck::Result::Unchecked)
         notes << wording.text(LangKey::MSG_JOIN_UNCHECKED)
                      .arg(wording.shown(check.list), ReasonWords(check.why, wording));

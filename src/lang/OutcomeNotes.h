@@ -7,9 +7,10 @@
 
 // The lines that a job's ending adds beneath its own words, in the view's wording: the piece that
 // a stopped split left cut short, pieces of an earlier split left after the new ones or beyond a
-// gap, a checksum list of an earlier split, a file that grew while it was split, a set that could
-// not be checked for a gap, and a joined file that could not be checked against its set's list.
-// The window shows them in its message box, the terminal as warnings.
+// gap, a file that grew while it was split, what a join that did not finish left under the joined
+// file's name, a set that could not be checked for a gap, and a joined file that could not be
+// checked, for want of a list beside its pieces or because the list names other files. The window
+// shows them in its message box, the terminal as warnings.
 QStringList OutcomeNotes(const JobOutcome& outcome, const Wording& wording);
 
 // What a job's recovery files did, for a job that is Done: the pieces that a split's recovery

@@ -42,6 +42,16 @@ const LangKey::Text& OwnReasonText(FaultReason reason) {
         return LangKey::MSG_REASON_LIST_MALFORMED;
     case FaultReason::ListNamesOther:
         return LangKey::MSG_REASON_LIST_OTHER;
+    case FaultReason::ListEmpty:
+        return LangKey::MSG_REASON_LIST_EMPTY;
+    case FaultReason::ListTooLarge:
+        return LangKey::MSG_REASON_LIST_TOO_LARGE;
+    case FaultReason::ListUnfinished:
+        return LangKey::MSG_REASON_LIST_UNFINISHED;
+    case FaultReason::PieceNotListed:
+        return LangKey::MSG_REASON_PIECE_NOT_LISTED;
+    case FaultReason::ListedPieceMissing:
+        return LangKey::MSG_REASON_LISTED_MISSING;
     case FaultReason::TooManyPieces:
         return LangKey::MSG_REASON_TOO_MANY_PIECES;
     case FaultReason::TooManyRecoveryPieces:
@@ -69,6 +79,9 @@ QString ReasonWords(const FileFault& fault, const Wording& wording) {
         return SystemReason(fault.error);
     case FaultReason::PieceMissing:
     case FaultReason::ListNamesOther:
+    case FaultReason::ListUnfinished:
+    case FaultReason::PieceNotListed:
+    case FaultReason::ListedPieceMissing:
     case FaultReason::NameOutsideFolder:
         return wording.text(OwnReasonText(fault.reason)).arg(wording.shown(fault.other));
     case FaultReason::PieceOutOfShape:

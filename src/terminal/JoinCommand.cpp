@@ -39,9 +39,13 @@ const Command& JoinCommand() {
         "Write the file that PIECE's set was split from, joining the set from its first\n"
         "piece up to the first number that is missing. The pieces must have the sizes\n"
         "that a split gives them: the first one's size, and the last no larger. When\n"
-        "NAME.md5 lies beside PIECE and names the joined file NAME, what is written is\n"
-        "checked against it. When NAME.par2 lies beside PIECE, missing and damaged\n"
-        "pieces are rebuilt from the set's recovery files first.\n",
+        "NAME.md5 lies beside PIECE, each piece is checked against its line as it is read\n"
+        "and the joined file against NAME's, and the joined file takes its name only once\n"
+        "every check has passed. The join is refused when NAME.md5 cannot be read, holds\n"
+        "no line of md5sum's format, lacks NAME's line (a split that did not finish), or\n"
+        "lists other pieces than those present. Without NAME.md5 nothing is checked.\n"
+        "When NAME.par2 lies beside PIECE, missing and damaged pieces are rebuilt from\n"
+        "the set's recovery files first.\n",
         Spellings(Rules),
         "",
         [](const QList<QByteArray>& words) {

@@ -15,7 +15,7 @@ constexpr qint64 DefaultPieceSize = 100 * 1024 * 1024;
 struct SplitOptions : JobCommandOptions {
     std::optional<qint64> size;
     std::optional<qint64> count; // the number of pieces, instead of their size
-    bool checksum = false;
+    bool checksum = true;        // the set's list, unless asked not to write it
     int recovery = 0;
 };
 
@@ -82,9 +82,11 @@ const QList<OptionRule<SplitOptions>> Rules{
     {{'n', "number", "N", "N pieces of one size, but the last no larger"},
      [](SplitOptions& options, const QByteArray& value) { options.count = PieceCount(value); }},
     DestinationRule<SplitOptions>("write into FOLDER instead of FILE's own folder"),
-    {{'m', "checksum", nullptr,
-      "also write FILE.md5 beside the pieces, in md5sum's format, for the join to check"},
+    {{'m', "checksum", nullptr, "write FILE.md5 (the default)"},
      [](SplitOptions& options, const QByteArray&) { options.checksum = true; }},
+    {{0, "no-checksum", nullptr,
+      "keep no FILE.md5: it is written while the split runs and removed at its end"},
+     [](SplitOptions& options, const QByteArray&) { options.checksum = false; }},
     {{'r', "recovery", "N", "also write FILE.par2 and N recovery pieces beside them"},
      [](SplitOptions& options, const QByteArray& value) {
          options.recovery = RecoveryCount(value);
@@ -120,7 +122,10 @@ const Command& SplitCommand() {
         "split",
         "FILE",
         "Write FILE.001, FILE.002, ... each of SIZE bytes but the last, which holds the rest;\n"
-        "or N pieces, each of the size that makes N, but the last no larger.\n",
+        "or N pieces, each of the size that makes N, but the last no larger. Beside them,\n"
+        "FILE.md5: md5sum's line for each piece and, once the split has finished, for the\n"
+        "whole file. A split that is stopped leaves FILE.md5 without the whole file's\n"
+        "line, and a join of its pieces is refused.\n",
         Spellings(Rules),
         "SIZE is a whole number of bytes, or one followed by K, M or G (powers of 1024)\n"
         "or KB, MB or GB (powers of 1000).\n",

@@ -1,6 +1,7 @@
 #include "terminal/TerminalChecksum.h"
 
 #include "base/SystemReason.h"
+#include "checksum/ChecksumLines.h"
 #include "checksum/ComputeFileMD5.h"
 #include "jobs/JobControl.h"
 #include "terminal/QuotedName.h"
@@ -78,11 +79,9 @@ public:
         ssize_t length;
         for (qint64 number = 1; (length = ::getline(&text, &capacity, file)) > 0; ++number) {
             QByteArray line(text, length);
-            if (line.startsWith('#'))
-                continue;
             if (line.endsWith('\n'))
                 line.chop(1);
-            if (line.isEmpty() || line == "\r")
+            if (IsPassedOver(line))
                 continue;
             const std::optional<ChecksumEntry> entry = reader.Read(line);
             // A list read from standard input cannot name standard input as well.

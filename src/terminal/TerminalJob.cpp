@@ -3,6 +3,7 @@
 #include "base/PathParts.h"
 #include "base/SystemReason.h"
 #include "jobs/PieceNames.h"
+#include "jobs/UnstoppableWork.h"
 #include "terminal/CommandLine.h"
 #include "terminal/QuotedName.h"
 #include "terminal/TerminalJobView.h"
@@ -25,28 +26,19 @@ QString WhyNoFolder(const QByteArray& path) {
     return {};
 }
 
-// The job that Ctrl-C, TERM and HUP cancel.
+// The job that Ctrl-C, TERM and HUP cancel, as the window's Cancel does; a second one ends the
+// program, once a copy over an old file that it may be making is done.
 JobControl terminalJob;
 // The signal that cancelled it; 0 while none did.
 volatile std::sig_atomic_t stoppedBy = 0;
 
 void CancelJob(int signal) {
+    if (stoppedBy != 0) {
+        EndBySignal(signal);
+        return;
+    }
     stoppedBy = signal;
     terminalJob.cancel = true;
-}
-
-void CancelOnSignals() {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        // A job started in the background of a script ignores Ctrl-C, as the shell meant it to.
-        struct sigaction current {};
-        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
-            continue;
-        struct sigaction action {};
-        action.sa_handler = CancelJob;
-        action.sa_flags = SA_RESTART | SA_RESETHAND;
-        sigemptyset(&action.sa_mask);
-        sigaction(signal, &action, nullptr);
-    }
 }
 
 } // namespace
@@ -83,7 +75,7 @@ std::optional<QByteArray> DestinationFolder(const std::optional<QByteArray>& giv
 int RunTerminalJob(const QByteArray& subject, bool verbose,
                    const std::function<void(JobControl& control, JobView& view)>& job) {
     TerminalJobView view(stderr, subject, verbose);
-    CancelOnSignals();
+    HandleEndingSignals(CancelJob);
     job(terminalJob, view);
     // A shell reports a program that a signal ended as 128 and the signal's number.
     return view.ExitStatus() == 130 && stoppedBy != 0 ? 128 + stoppedBy : view.ExitStatus();

@@ -19,6 +19,8 @@ QString StepWords(FileStep step) {
         return QStringLiteral("close");
     case FileStep::Replace:
         return QStringLiteral("replace");
+    case FileStep::Remove:
+        return QStringLiteral("remove");
     case FileStep::None:
         break;
     }
@@ -40,8 +42,11 @@ QString ReasonInEnglish(const FileFault& fault) {
 
 QString FaultWords(const FileFault& fault) {
     const QString reason = ReasonInEnglish(fault);
-    if (fault.step == FileStep::None || fault.path.isEmpty())
+    if (fault.path.isEmpty())
         return reason;
+    // A file that is refused for what it holds, where no step of reading or writing failed.
+    if (fault.step == FileStep::None)
+        return QString::fromLocal8Bit(QuotedName(fault.path)) + QStringLiteral(": ") + reason;
     return QStringLiteral("cannot %1 %2: %3")
         .arg(StepWords(fault.step), QString::fromLocal8Bit(QuotedName(fault.path)), reason);
 }

@@ -13,7 +13,7 @@ Answerer& CurrentAnswerer() {
 }
 } // namespace
 
-void Show(QWidget* owner, Kind kind, const QString& text) {
+void ShowGrowing(QWidget* owner, Kind kind, const QString& text, AddLines& addLines) {
     if (const Answerer& answerer = CurrentAnswerer()) {
         answerer(kind, text);
         return;
@@ -22,7 +22,16 @@ void Show(QWidget* owner, Kind kind, const QString& text) {
                                    : kind == Kind::Information ? QMessageBox::Information
                                                                : QMessageBox::Critical;
     QMessageBox box(icon, AppTitle, text, QMessageBox::Ok, owner);
+    addLines = [&box](const QString& lines) {
+        box.setText(box.text() + QLatin1Char('\n') + lines);
+    };
     box.exec();
+    addLines = {};
+}
+
+void Show(QWidget* owner, Kind kind, const QString& text) {
+    AddLines unused;
+    ShowGrowing(owner, kind, text, unused);
 }
 
 void SetAnswerer(Answerer answerer) {

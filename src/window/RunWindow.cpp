@@ -1,6 +1,7 @@
 #include "window/RunWindow.h"
 
 #include "base/AppInfo.h"
+#include "jobs/UnstoppableWork.h"
 #include "window/PellacornApplication.h"
 #include "window/TfrmMain.h"
 #include "window/WindowFont.h"
@@ -49,12 +50,18 @@ void RunWindow(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(AppDesktopId);
     LoadWindowFont();
 
+    // INT, TERM and HUP end the program as they would by default, but wait for a copy over an
+    // old file to be done.
+    HandleEndingSignals(EndBySignal);
     TfrmMain frmMain;
     frmMain.show();
     const int code = app.exec();
 
     // Workers are never waited for: one may still be copying, or waiting on the window that is
-    // gone. Nothing is saved at exit, so the process ends here without tearing down what they use.
+    // gone. Nothing is saved at exit, so the process ends here without tearing down what they use;
+    // only a copy over an old file is let finish, which cut would leave neither file whole.
+    frmMain.hide();
+    WaitForUnstoppableWork();
     std::fflush(nullptr);
     std::_Exit(code);
 }

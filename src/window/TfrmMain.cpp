@@ -64,6 +64,9 @@ QAccessibleInterface* FrameInterface(const QString& className, QObject* object) 
     return nullptr;
 }
 
+// Whether a split writes its checksum list: "0" when the user turned it off.
+const QString ChecksumListSetting = QStringLiteral("ChecksumList");
+
 QFont WindowFont(int pixelSize) {
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(pixelSize);
@@ -147,6 +150,7 @@ void TfrmMain::ConnectHandlers() {
     bind(Button1, &QPushButton::clicked, &TfrmMain::Button1Click);
     bind(Timer1, &QTimer::timeout, &TfrmMain::Timer1Timer);
     bind(cbLang, &QComboBox::currentIndexChanged, &TfrmMain::cbLangChange);
+    bind(chkChecksumList, &QCheckBox::toggled, &TfrmMain::chkChecksumListClick);
     bind(spnRecovery, &QSpinBox::valueChanged, &TfrmMain::spnRecoveryChange);
 }
 
@@ -178,6 +182,15 @@ void TfrmMain::FormCreate() {
         // Nothing remembered, or nothing of use, reads as 0: no recovery files.
         spnRecovery->setValue(RegLoadString(RecoveryPiecesSetting).toInt());
     }
+    // On unless it was turned off.
+    const QSignalBlocker quiet(chkChecksumList);
+    chkChecksumList->setChecked(!RegValueExists(ChecksumListSetting) ||
+                                RegLoadString(ChecksumListSetting) != QLatin1String("0"));
+}
+
+void TfrmMain::chkChecksumListClick() {
+    RegSaveString(ChecksumListSetting,
+                  chkChecksumList->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void TfrmMain::spnRecoveryChange() {
@@ -210,6 +223,7 @@ void TfrmMain::SetLanguage() {
     spnRecoveryLabel->setText(GetLangText(LangKey::RecoveryLabel));
     splitView->ShowCaption();
     cmdExitSplit->setText(GetLangText(LangKey::ExitSplitButton));
+    chkChecksumList->setText(GetLangText(LangKey::ChecksumListBox));
     txtJoinPathLabel->setText(GetLangText(LangKey::JoinPathLabel));
     txtJoinDestinationLabel->setText(GetLangText(LangKey::JoinDestinationLabel));
     joinView->ShowCaption();
@@ -378,6 +392,7 @@ void TfrmMain::cmdSplitClick() {
     if (!IsExistingFile(txtSourceFile->path()) || !IsExistingFolder(txtSplitDestination->path()))
         return;
     TSplitJob job{txtSourceFile->path(), txtSplitDestination->path()};
+    job.WriteChecksum = chkChecksumList->isChecked();
     const SizeUnit unit =
         cmbSizeFormat->currentText() == QLatin1String("KBs") ? SizeUnit::KB : SizeUnit::MB;
     job.ChunkSize = SizeToBytes(unit, ParseSizeCount(txtSize->text()));

@@ -63,6 +63,7 @@ public slots:
     void Button1Click();
     void Timer1Timer();
     void cbLangChange();
+    void chkChecksumListClick();
     void spnRecoveryChange();
 
 signals:

@@ -101,7 +101,8 @@ bool WindowJobView::Start(const std::function<bool(JobControl&, JobView&)>& star
 
 void WindowJobView::Cancel() {
     control.cancel = true;
-    MessageBox::Show(&window, MessageBox::Kind::Information, GetLangText(texts.cancelled));
+    MessageBox::ShowGrowing(&window, MessageBox::Kind::Information, GetLangText(texts.cancelled),
+                            addToCancelMessage);
     button.setText(GetLangText(texts.idleCaption));
     // A moment for the worker to see the flag before the window takes the next click.
     QThread::msleep(10);
@@ -139,7 +140,18 @@ void WindowJobView::ShowProgress(const JobProgress& shown) {
 
 void WindowJobView::ShowOutcome(const JobOutcome& outcome) {
     shownPercent = -1;
-    const QString message = OutcomeMessage(outcome, texts);
+    // What a cancel left goes beneath the cancel's own message while that is still open, rather
+    // than into a second box that repeats it.
+    bool added = false;
+    if (outcome.end == JobOutcome::End::Cancelled)
+        OnWindowThread([this, &outcome, &added] {
+            const QString notes = Notes(outcome);
+            if (addToCancelMessage && !notes.isEmpty()) {
+                addToCancelMessage(notes);
+                added = true;
+            }
+        });
+    const QString message = added ? QString() : OutcomeMessage(outcome, texts);
     if (!message.isEmpty()) {
         const bool fine =
             outcome.end == JobOutcome::End::Done || outcome.end == JobOutcome::End::Cancelled;

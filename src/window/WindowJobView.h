@@ -3,6 +3,7 @@
 #include "jobs/JobControl.h"
 #include "jobs/JobView.h"
 #include "lang/LangKeys.h"
+#include "window/MessageBox.h"
 
 #include <functional>
 
@@ -59,4 +60,6 @@ private:
     // The figure on the bar as the job's thread last set it: a window round trip for a figure
     // that did not change would slow a split into many small pieces.
     int shownPercent = -1;
+    // While the cancel's message is open: adds what the cancelled job left beneath it.
+    MessageBox::AddLines addToCancelMessage;
 };

@@ -35,59 +35,75 @@ private slots:
         const ChildProcess::Result sum =
             ChildProcess::Run("md5sum", {QFile::decodeName(name)}, dir.path());
         QCOMPARE(sum.status, 0);
-        const auto entry = ParseMd5List(sum.out);
-        QVERIFY(entry);
-        QCOMPARE(entry->name, name);
+        const std::vector<ListedDigest> entries = ParseMd5List(sum.out);
+        QCOMPARE(entries.size(), size_t(1));
+        QCOMPARE(entries[0].name, name);
 
-        QCOMPARE(Md5ListLine(entry->digest, name), sum.out);
-        TestFiles::Write(dir.filePath("list.md5"), Md5ListLine(entry->digest, name));
+        QCOMPARE(Md5ListLine(entries[0].digest, name), sum.out);
+        TestFiles::Write(dir.filePath("list.md5"), Md5ListLine(entries[0].digest, name));
         QCOMPARE(ChildProcess::Run("md5sum", {"--status", "-c", "list.md5"}, dir.path()).status, 0);
     }
 
-    void readsOnlyOneLineOfItsFormat_data() {
+    // Each line as 'md5sum -c' reads it: the lines of its format, whatever else the list holds.
+    void readsTheLinesOfItsFormat_data() {
         QTest::addColumn<QByteArray>("contents");
-        QTest::addColumn<QByteArray>("name"); // empty: refused
-        QTest::newRow("text mode")
-            << QByteArray("0123456789ABCDEF0123456789abcdef  x\n") << QByteArray("x");
-        QTest::newRow("binary mode") << Hex + " *x" << QByteArray("x");
-        QTest::newRow("escaped") << "\\" + Hex + "  a\\\\b\\nc\n" << QByteArray("a\\b\nc");
-        QTest::newRow("two lines") << Hex + "  x\n" + Hex + "  y\n" << QByteArray();
-        // As 'md5sum -c' takes a list whose first line is of this form.
-        QTest::newRow("one blank") << Hex + " x\n" << QByteArray("x");
-        QTest::newRow("short digest") << Hex.chopped(1) + "  x\n" << QByteArray();
-        QTest::newRow("not hex") << "g" + Hex.mid(1) + "  x\n" << QByteArray();
-        QTest::newRow("no name") << Hex + "\n" << QByteArray();
-        QTest::newRow("bad escape") << "\\" + Hex + "  a\\tb\n" << QByteArray();
-        QTest::newRow("empty") << QByteArray() << QByteArray();
+        QTest::addColumn<QByteArrayList>("names"); // of the entries read, in order
+        const QByteArray line = Hex + "  x\n";
+        QTest::newRow("text mode, digits in both cases")
+            << QByteArray("0123456789ABCDEF0123456789abcdef  x\n") << QByteArrayList{"x"};
+        QTest::newRow("binary mode, no final line break") << Hex + " *x" << QByteArrayList{"x"};
+        QTest::newRow("both forms") << Hex + " *x\n" + Hex + "  y\n" << QByteArrayList{"x", "y"};
+        QTest::newRow("escaped") << "\\" + Hex + "  a\\\\b\\nc\n" << QByteArrayList{"a\\b\nc"};
+        QTest::newRow("tagged") << "MD5 (x) = " + Hex + "\n" << QByteArrayList{"x"};
+        QTest::newRow("blank lines around") << "\n" + line + "\n\n" << QByteArrayList{"x"};
+        QTest::newRow("a line twice") << line + line << QByteArrayList{"x", "x"};
+        QTest::newRow("carriage returns") << Hex + "  x\r\n" + Hex + "  y\r\n"
+                                          << QByteArrayList{"x", "y"};
+        QTest::newRow("comment and malformed lines passed over")
+            << "# made by hand\n" + line + "big.bin: OK\n" + Hex.chopped(1) + "  z\n"
+            << QByteArrayList{"x"};
+        // As 'md5sum -c' takes a list whose first line is of this form, and then no other.
+        QTest::newRow("one blank") << Hex + " x\n" + Hex + "  y\n" << QByteArrayList{"x", " y"};
+        QTest::newRow("two blanks first") << line + Hex + " y\n" << QByteArrayList{"x"};
+        QTest::newRow("not hex") << "g" + Hex.mid(1) + "  x\n" << QByteArrayList{};
+        QTest::newRow("no name") << Hex + "\n" << QByteArrayList{};
+        QTest::newRow("bad escape") << "\\" + Hex + "  a\\tb\n" << QByteArrayList{};
+        QTest::newRow("empty") << QByteArray() << QByteArrayList{};
     }
-    void readsOnlyOneLineOfItsFormat() {
+    void readsTheLinesOfItsFormat() {
         QFETCH(QByteArray, contents);
-        QFETCH(QByteArray, name);
-        const auto entry = ParseMd5List(contents);
-        QCOMPARE(entry.has_value(), !name.isEmpty());
-        if (entry) {
-            QCOMPARE(entry->name, name);
-            QCOMPARE(DigestHex(entry->digest),
-                     contents.mid(contents.startsWith('\\') ? 1 : 0, 32).toLower());
+        QFETCH(QByteArrayList, names);
+        const std::vector<ListedDigest> entries = ParseMd5List(contents);
+        QByteArrayList read;
+        for (const ListedDigest& entry : entries) {
+            read << entry.name;
+            QCOMPARE(DigestHex(entry.digest), Hex);
         }
+        QCOMPARE(read, names);
     }
 
     void readingTellsNoListFromABadOne() {
         QTemporaryDir dir;
         const QByteArray path = QFile::encodeName(dir.filePath("x.md5"));
-        QVERIFY(std::holds_alternative<NoMd5List>(ReadMd5List(path)));
+        const auto read = [&path](qint64 largest = 1000) { return ReadMd5List(path, largest); };
+        QVERIFY(std::holds_alternative<NoMd5List>(read()));
 
-        TestFiles::Write(dir.filePath("x.md5"), Md5ListLine(Digest(), "x"));
-        const auto read = ReadMd5List(path);
-        QVERIFY(std::holds_alternative<ListedDigest>(read));
-        QCOMPARE(std::get<ListedDigest>(read).digest, Digest());
+        const QByteArray lines = Md5ListLine(Digest(), "x.001") + Md5ListLine(Digest(), "x");
+        TestFiles::Write(dir.filePath("x.md5"), lines);
+        QCOMPARE(std::get<std::vector<ListedDigest>>(read()),
+                 (std::vector<ListedDigest>{{Digest(), "x.001"}, {Digest(), "x"}}));
+        QCOMPARE(std::get<FileFault>(read(lines.size() - 1)).reason, FaultReason::ListTooLarge);
 
         TestFiles::Write(dir.filePath("x.md5"), "not a list\n");
-        QCOMPARE(std::get<FileFault>(ReadMd5List(path)).reason, FaultReason::ListMalformed);
+        QCOMPARE(std::get<FileFault>(read()).reason, FaultReason::ListMalformed);
+        for (const QByteArray& empty : {QByteArray(), QByteArray(" \n\r\n\n")}) {
+            TestFiles::Write(dir.filePath("x.md5"), empty);
+            QCOMPARE(std::get<FileFault>(read()).reason, FaultReason::ListEmpty);
+        }
 
         QVERIFY(QFile::remove(dir.filePath("x.md5")));
         QVERIFY(QDir().mkdir(dir.filePath("x.md5")));
-        QCOMPARE(std::get<FileFault>(ReadMd5List(path)).error, EISDIR);
+        QCOMPARE(std::get<FileFault>(read()).error, EISDIR);
     }
 };
 

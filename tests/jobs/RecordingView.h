@@ -9,11 +9,12 @@
 #include <QStringList>
 #include <functional>
 
-// Records a worker's reports in order, as "progress 40", "done", "done, left /a to /b",
-// "done, /source grew", "cancelled, cut short /c", "done, stale list /x.md5",
-// "failed write /path: reason", "done, matches /x.md5",
-// "done, gaps unchecked failed read /x.001: reason" and the like. An optional hook runs on each
-// in the worker's thread.
+// Records a worker's reports in order, as "progress 40", "done", "done, left /a to /b" (pieces
+// that a join would take in), "done, unlisted /a to /b" (pieces beside the set's list, which a
+// join refuses), "done, /source grew", "cancelled, cut short /c", "failed write /path: reason",
+// "done, matches /x.md5", "cancelled, nothing left /x", "failed ..., /x kept",
+// "cancelled, /x holds 10 of 30", "done, gaps unchecked failed read /x.001: reason" and the like.
+// An optional hook runs on each in the worker's thread.
 class RecordingView : public JobView {
 public:
     std::function<void(const QString& effect)> onEffect;
@@ -33,8 +34,8 @@ public:
     }
 
     static QString Describe(const JobOutcome& outcome) {
-        static const char* const steps[] = {"",      "open",  "create", "read",
-                                            "write", "close", "replace"};
+        static const char* const steps[] = {"",      "open",  "create",  "read",
+                                            "write", "close", "replace", "remove"};
         const FileFault& fault = outcome.fault;
         // The reasons in the terminal's English, as the tests compare them.
         const QString reason = ReasonWords(fault, {BuiltInText, [](const QByteArray& path) {
@@ -48,11 +49,10 @@ public:
         if (!left.cutShort.isEmpty())
             leftovers += ", cut short " + left.cutShort;
         if (!left.first.isEmpty())
-            leftovers += ", left " + left.first + " to " + left.last;
+            leftovers +=
+                (left.listed ? ", unlisted " : ", left ") + left.first + " to " + left.last;
         if (!left.beyondGapFirst.isEmpty())
             leftovers += ", beyond a gap " + left.beyondGapFirst + " to " + left.beyondGapLast;
-        if (!left.staleList.isEmpty())
-            leftovers += ", stale list " + left.staleList;
         if (!outcome.grownSource.isEmpty())
             leftovers += ", " + outcome.grownSource + " grew";
         if (outcome.gapsUnchecked)
@@ -69,6 +69,23 @@ public:
             leftovers += ", matches " + check.list;
         if (check.result == ChecksumCheck::Result::Unchecked)
             leftovers += ", unchecked " + Describe({JobOutcome::End::Failed, check.why});
+        const JoinRemains& remains = outcome.remains;
+        switch (remains.kind) {
+        case JoinRemains::Kind::NothingLeft:
+            leftovers += ", nothing left " + remains.path;
+            break;
+        case JoinRemains::Kind::OldFileKept:
+            leftovers += ", " + remains.path + " kept";
+            break;
+        case JoinRemains::Kind::Incomplete:
+            leftovers += QString(", %1 holds %2 of %3")
+                             .arg(QFile::decodeName(remains.path))
+                             .arg(remains.held)
+                             .arg(remains.total);
+            break;
+        case JoinRemains::Kind::None:
+            break;
+        }
         switch (outcome.end) {
         case JobOutcome::End::Done:
             return "done" + leftovers;

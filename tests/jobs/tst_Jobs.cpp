@@ -132,7 +132,8 @@ private slots:
         QTest::newRow("split") << "split" << 50000LL << 20000LL
                                << QList<qint64>{4096,  8192,  12288, 16384, 20000, 24096, 28192,
                                                 32288, 36384, 40000, 44096, 48192, 50000}
-                               << QStringList{"set.bin.001", "set.bin.002", "set.bin.003"};
+                               << QStringList{"set.bin.md5", "set.bin.001", "set.bin.002",
+                                              "set.bin.003"};
         QTest::newRow("join") << "join" << 20005LL << 10000LL
                               << QList<qint64>{4096, 8192, 10000, 14096, 18192, 20000, 20005}
                               << QStringList{"set.bin"};
@@ -180,15 +181,19 @@ private slots:
     void cancelKeepsAPrefixAndResetsProgress_data() {
         AddKinds();
         QTest::addColumn<qint64>("kept"); // the bytes kept, where the job's steps fix them; -1: not
-        // The split looks at the cancel during its copy; the join before each piece.
-        QTest::newRow("split") << "split" << 64LL * 1024 << 1024LL << -1LL;
-        QTest::newRow("join") << "join" << 40000LL << 5000LL << 10000LL;
+        QTest::addColumn<QString>("outcome"); // <out>: the output folder
+        // The split looks at the cancel during its copy; the join before each piece, and says
+        // what its joined file holds.
+        QTest::newRow("split") << "split" << 64LL * 1024 << 1024LL << -1LL << "cancelled";
+        QTest::newRow("join") << "join" << 40000LL << 5000LL << 10000LL
+                              << "cancelled, <out>set.bin holds 10000 of 40000";
     }
     void cancelKeepsAPrefixAndResetsProgress() {
         QFETCH(QString, kind);
         QFETCH(qint64, size);
         QFETCH(qint64, chunk);
         QFETCH(qint64, kept);
+        QFETCH(QString, outcome);
         JobRun job(kind);
         const QByteArray bytes = TestFiles::Pattern(size);
         job.Lay(bytes, chunk);
@@ -205,9 +210,9 @@ private slots:
         QCOMPARE(written, bytes.left(written.size()));
         if (kept >= 0)
             QCOMPARE(written.size(), kept);
-        QCOMPARE(view.Outcomes(), QStringList{"cancelled"});
+        QCOMPARE(view.Outcomes(), QStringList{outcome.replace("<out>", job.out)});
         QCOMPARE(view.Effects().mid(view.Effects().size() - 2),
-                 (QStringList{"cancelled", "progress 0"}));
+                 (QStringList{outcome, "progress 0"}));
         QVERIFY(!job.control.running);
     }
 
@@ -248,7 +253,8 @@ private slots:
                                << "failed write <out>set.bin.00*: No space left on device, "
                                   "cut short <out>set.bin.00*";
         QTest::newRow("join") << "join" << 3LL * 512 * 1024 << 512LL * 1024
-                              << "failed write <out>set.bin: No space left on device";
+                              << "failed write <out>set.bin: No space left on device, "
+                                 "<out>set.bin holds * of 1572864";
     }
     void fullDiskEndsInTheErrorMessage() {
         QFETCH(QString, kind);
@@ -271,6 +277,10 @@ private slots:
         const QByteArray written = job.Written();
         QVERIFY(written.size() >= chunk);
         QCOMPARE(written, bytes.left(written.size()));
+        // The join says how much its incomplete file holds.
+        if (kind == "join")
+            QVERIFY(view.Outcomes()[0].endsWith(
+                QString(" holds %1 of %2").arg(written.size()).arg(size)));
     }
 };
 

@@ -5,6 +5,8 @@
 #include "jobs/PieceNames.h"
 #include "jobs/RecordingView.h"
 #include "jobs/SplitWorker.h"
+#include "jobs/UnstoppableWork.h"
+#include "support/ChildProcess.h"
 #include "support/OrdinaryUser.h"
 #include "support/TestFiles.h"
 
@@ -12,6 +14,8 @@
 #include <QSemaphore>
 #include <QStorageInfo>
 #include <QtTest>
+#include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <linux/fs.h>
@@ -91,6 +95,54 @@ struct Surroundings {
     }
 };
 using SetUp = std::function<void(Surroundings&)>;
+
+// The child process of copyOverTheOldFileIsNeverCut: the process that joins, and the signals
+// that come as it begins its copy over the old file.
+pid_t joiningProcess = 0;
+QList<int> signalsAtTheCopy;
+volatile std::sig_atomic_t firstSignal = 0;
+
+// As a terminal does: the first signal cancels the job, another one ends the program.
+void CancelThenEnd(int signal) {
+    if (firstSignal != 0) {
+        EndBySignal(signal);
+        return;
+    }
+    firstSignal = signal;
+    joinJob.cancel = true;
+}
+
+// The copy over the old file, which first sends the joining process its signals, a moment
+// apart, and lets them take effect before it copies.
+ssize_t SignalThenCopy(int from, off_t* fromPosition, int to, off_t* toPosition, size_t count,
+                       unsigned flags) {
+    static bool signalled = false;
+    if (!signalled) {
+        signalled = true;
+        for (const int signal : signalsAtTheCopy) {
+            ::kill(joiningProcess, signal);
+            ::usleep(100'000);
+        }
+        ::usleep(300'000);
+    }
+    return ::copy_file_range(from, fromPosition, to, toPosition, count, flags);
+}
+
+// Joins the set of `piece` into `dest`, over the old file there, waiting aside in `aside`, with
+// the `arriving` signals at the copy over the old file; prints the outcome.
+int JoinWithSignalsAtTheCopy(const QString& piece, const QString& dest, const QString& aside,
+                             const QList<int>& arriving) {
+    qputenv("TMPDIR", QFile::encodeName(aside));
+    joiningProcess = ::getpid();
+    signalsAtTheCopy = arriving;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, CancelThenEnd);
+    SetCopyCallForTesting(SignalThenCopy);
+    RecordingView view;
+    JoinWorker(TJoinJob{QFile::encodeName(piece), QFile::encodeName(dest)}, joinJob, view);
+    std::printf("%s\n", qPrintable(view.Outcomes().join(" | ")));
+    return 0;
+}
 
 QByteArray Concat(const QList<QByteArray>& parts, qsizetype count) {
     QByteArray all;
@@ -326,20 +378,21 @@ private slots:
                                                         << "done" << 3;
         QTest::newRow("cancel over an existing file") << QList<qint64>{s, s, s} << 1 << "file"
                                                       << "cancel"
-                                                      << "cancelled" << -1;
-        QTest::newRow("cancel with no file of the name") << QList<qint64>{s, s, s} << 1 << "none"
-                                                         << "cancel"
-                                                         << "cancelled" << 1;
+                                                      << "cancelled, <d>x kept" << -1;
+        QTest::newRow("cancel with no file of the name")
+            << QList<qint64>{s, s, s} << 1 << "none"
+            << "cancel"
+            << "cancelled, <d>x holds 524288 of 1572864" << 1;
         QTest::newRow("full disk over an existing file")
             << QList<qint64>{s, s, s} << 1 << "file"
             << "full"
-            << "failed write <d>x: No space left on device" << -1;
+            << "failed write <d>x: No space left on device, <d>x kept" << -1;
         QTest::newRow("joined name a symbolic link") << QList<qint64>{s, s, s} << 1 << "link"
                                                      << ""
                                                      << "done" << 3;
         QTest::newRow("cancel through a symbolic link") << QList<qint64>{s, s, s} << 1 << "link"
                                                         << "cancel"
-                                                        << "cancelled" << -1;
+                                                        << "cancelled, <d>x kept" << -1;
     }
     void endsWholeOrLeavesTheOldFile() {
         QFETCH(QList<qint64>, sizes);
@@ -488,6 +541,75 @@ private slots:
             QCOMPARE(TestFiles::Read(aside + kept[0]), Concat(set, 3));
         }
         QCOMPARE(Entries(pieces), (QStringList{"x.001", "x.002", "x.003"}));
+    }
+
+    // The copy over an old file in a folder that takes no new file never leaves it cut: a full
+    // disk fails before it changes, naming the whole joined file; a second INT waits until the
+    // copy is done; a KILL of the program leaves the copy going to its end.
+    void copyOverTheOldFileIsNeverCut_data() {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QList<int>>("arriving"); // signals sent to the joining process, in turn
+        QTest::addColumn<QString>("ending"); // its outcome (<kept>: the whole file), or its status
+        QTest::addColumn<bool>("replaced");  // whether the old file holds the joined one
+        QTest::newRow("full disk") << "full" << QList<int>{}
+                                   << "failed replace <d>x: No space left on device; the whole "
+                                      "joined file is kept as <kept>, <d>x kept"
+                                   << false;
+        QTest::newRow("second INT") << "" << QList<int>{SIGINT, SIGINT} << "status 130" << true;
+        QTest::newRow("TERM after INT")
+            << "" << QList<int>{SIGINT, SIGTERM} << "status 143" << true;
+        QTest::newRow("KILL") << "" << QList<int>{SIGKILL} << "status 137" << true;
+    }
+    void copyOverTheOldFileIsNeverCut() {
+        QFETCH(QString, event);
+        QFETCH(QList<int>, arriving);
+        QFETCH(QString, ending);
+        QFETCH(bool, replaced);
+        std::optional<TestFiles::Tmpfs> tmpfs;
+        if (event == "full") {
+            // Room for the old file and the filler, and a page besides: not for the joined file.
+            tmpfs.emplace(dest, 64 * 1024);
+            if (!tmpfs->IsMounted())
+                QSKIP(qPrintable(tmpfs->Why()));
+            TestFiles::Write(dest + "filler", QByteArray(64 * 1024 - 2 * 4096, 'f'));
+        }
+        const QList<QByteArray> set = WriteSet("x", {5000, 5000, 2000});
+        const QByteArray old = TestFiles::Pattern(1000, 99);
+        TestFiles::Write(dest + "x", old);
+        const QString aside = NewFolder();
+        if (!SetImmutable(dest, true))
+            QSKIP("the folder cannot be made immutable here (as root on ext4 or tmpfs)");
+        const auto restore = qScopeGuard([&] { SetImmutable(dest, false); });
+
+        QString ended;
+        if (arriving.isEmpty()) {
+            const QByteArray temporary = qgetenv("TMPDIR");
+            qputenv("TMPDIR", QFile::encodeName(aside));
+            RecordingView view;
+            Join(view, Piece("x", 1), dest);
+            qputenv("TMPDIR", temporary);
+            ended = view.Outcomes().join(" | ");
+        } else {
+            QStringList numbers;
+            for (const int signal : arriving)
+                numbers << QString::number(signal);
+            // Through a shell, which tells the signal that ended the process by its status.
+            const ChildProcess::Result child = ChildProcess::Run(
+                "sh",
+                {"-c", "\"$0\" \"$@\"; echo \"status $?\"", QCoreApplication::applicationFilePath(),
+                 "--join-with-signals", Piece("x", 1), dest, aside, numbers.join(',')});
+            ended = QString::fromLocal8Bit(child.out).trimmed();
+        }
+
+        // The copy, left going by a KILL, removes the whole joined file's other name when done.
+        if (arriving.contains(SIGKILL))
+            QTRY_COMPARE_WITH_TIMEOUT(Entries(aside), QStringList(), 30000);
+        const QStringList kept = Entries(aside);
+        QCOMPARE(ended, ending.replace("<d>", dest).replace("<kept>", kept.value(0)));
+        QCOMPARE(TestFiles::Read(dest + "x"), replaced ? Concat(set, 3) : old);
+        QCOMPARE(kept.size(), replaced ? 0 : 1);
+        if (!replaced)
+            QCOMPARE(TestFiles::Read(aside + kept[0]), Concat(set, 3));
     }
 
     // A replaced file keeps what it has besides its bytes: its owner and group, where the
@@ -713,13 +835,15 @@ private slots:
     // a complete join.
     void setChangingAfterItWasMeasured_data() {
         QTest::addColumn<QString>("change");
-        QTest::addColumn<QString>("outcome"); // <2>: the second piece's path
+        QTest::addColumn<QString>("outcome"); // <2>: the second piece's path, <x>: the joined file
         QTest::addColumn<int>("joined");
-        const QString changed = "failed read <2>: the piece changed while the set was being joined";
+        const QString changed = "failed read <2>: the piece changed while the set was being "
+                                "joined, <x> holds 1000 of 3000";
         QTest::newRow("a piece shrinks") << "shrink" << changed << 1;
         QTest::newRow("a piece grows") << "grow" << changed << 1;
-        QTest::newRow("a piece vanishes") << "remove"
-                                          << "failed open <2>: No such file or directory" << 1;
+        QTest::newRow("a piece vanishes")
+            << "remove"
+            << "failed open <2>: No such file or directory, <x> holds 1000 of 3000" << 1;
         QTest::newRow("a piece appears after the last") << "append"
                                                         << "done" << 3;
     }
@@ -744,7 +868,8 @@ private slots:
 
         Join(view, Piece("x", 1), dest);
 
-        QCOMPARE(view.Outcomes(), QStringList{outcome.replace("<2>", Piece("x", 2))});
+        QCOMPARE(view.Outcomes(),
+                 QStringList{outcome.replace("<2>", Piece("x", 2)).replace("<x>", dest + "x")});
         QCOMPARE(TestFiles::Read(dest + "x"), Concat(set, joined));
     }
 
@@ -761,9 +886,14 @@ private slots:
         RecordingView view;
         Join(view, Piece("x", 1), dest);
 
+        // The joined file holds the first piece and what the second gave before it ended.
+        const QByteArray joined = TestFiles::Read(dest + "x");
         QCOMPARE(view.Outcomes(),
-                 QStringList{"failed read " + Piece("x", 2) + ": the piece ended before its size"});
-        QCOMPARE(TestFiles::Read(dest + "x").left(set[0].size()), set[0]);
+                 QStringList{"failed read " + Piece("x", 2) +
+                             ": the piece ended before its size, " + dest + "x holds " +
+                             QString::number(joined.size()) + " of 12288"});
+        QVERIFY(joined.size() > set[0].size());
+        QCOMPARE(joined.left(set[0].size()), set[0]);
     }
 
     void joinsAcrossTheFourGiBBoundary() {
@@ -851,5 +981,17 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJoinWorker)
+int main(int argc, char* argv[]) {
+    if (argc == 6 && qstrcmp(argv[1], "--join-with-signals") == 0) {
+        QList<int> arriving;
+        for (const QByteArray& number : QByteArray(argv[5]).split(','))
+            arriving << number.toInt();
+        return JoinWithSignalsAtTheCopy(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]),
+                                        QFile::decodeName(argv[4]), arriving);
+    }
+    QCoreApplication app(argc, argv);
+    TestJoinWorker test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_JoinWorker.moc"

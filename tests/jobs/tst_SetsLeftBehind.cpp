@@ -89,12 +89,13 @@ class TestSetsLeftBehind : public QObject {
                    joinJob, view);
         return view.Outcomes().join(" | ");
     }
-    // <k> stands for piece k's path, <x> for the file split.
+    // <k> stands for piece k's path, <x> for the file split, <list> for the set's checksum list.
     static QString Paths(QString text, const Scene& scene) {
         static const QRegularExpression piece("<(\\d+)>");
         for (auto match = piece.match(text); match.hasMatch(); match = piece.match(text))
             text.replace(match.captured(0), scene.Piece(match.captured(1).toLongLong()));
-        return text.replace("<x>", scene.source);
+        return text.replace("<x>", scene.source)
+            .replace("<list>", scene.Piece(1).chopped(4) + ".md5");
     }
 
 private slots:
@@ -108,28 +109,28 @@ private slots:
         QTest::addColumn<int>("newPieces"); // written whole by the new split
         QTest::addColumn<int>("cutShort");  // the piece that it left short; 0: none
         QTest::addColumn<QString>("split");
+        // The list that the split, which keeps none, began: removed once it has finished; left
+        // empty when it was stopped, so that no join takes the pieces for a finished set.
+        QTest::addColumn<bool>("listLeft");
         QTest::addColumn<QString>("join");     // empty: no join tried
         QTest::addColumn<QString>("anySizes"); // the same join, of any sizes; empty: not tried
 
         const SetUp nothing = [](Scene&) {};
+        const QString unfinished = "failed <list>: it is empty, as a split that did not finish "
+                                   "leaves it";
         QTest::newRow("cancelled re-split, a short piece in the middle")
             << 10000LL << SetUp([](Scene& s) { s.view.cancelAtBytes = 20000; }) << 10000LL << 2 << 3
-            << "cancelled, cut short <3>, left <4> to <4>"
-            << "failed read <3>: it holds 4096 bytes, while the first piece holds 10000; a split "
-               "makes pieces of one size and a last one no larger"
-            << "done";
+            << "cancelled, cut short <3>, unlisted <4> to <4>" << true << unfinished << unfinished;
         QTest::newRow("cancelled re-split, an empty piece in the middle")
             << 10000LL
             << SetUp([](Scene& s) { s.view.cancelAtPiece = QFile::encodeName(s.Piece(3)); })
-            << 10000LL << 2 << 3 << "cancelled, cut short <3>, left <4> to <4>"
-            << "failed read <3>: it holds 0 bytes, while the first piece holds 10000; a split "
-               "makes pieces of one size and a last one no larger"
-            << "";
+            << 10000LL << 2 << 3 << "cancelled, cut short <3>, unlisted <4> to <4>" << true
+            << unfinished << "";
         QTest::newRow("re-split at a larger size over a smaller one")
-            << 5000LL << nothing << 15000LL << 3 << 0 << "done, left <4> to <8>"
+            << 5000LL << nothing << 15000LL << 3 << 0 << "done, left <4> to <8>" << false
             << "failed read <3>: it holds 10000 bytes, while the first piece holds 15000; a split "
                "makes pieces of one size and a last one no larger"
-            << "";
+            << "done";
         QTest::newRow("cancelled re-split at a smaller size, between two pieces")
             << 10000LL << SetUp([](Scene& s) {
                    s.view.onEffect = [](const QString& effect) {
@@ -138,16 +139,14 @@ private slots:
                            splitJob.cancel = true;
                    };
                })
-            << 5000LL << 2 << 0 << "cancelled, left <3> to <4>"
-            << "failed read <3>: it holds 10000 bytes, while the first "
-               "piece holds 5000; a split makes pieces of one size and "
-               "a last one no larger"
-            << "done";
+            << 5000LL << 2 << 0 << "cancelled, unlisted <3> to <4>" << true << unfinished
+            << unfinished;
         QTest::newRow("stale piece beyond a gap") << 3000LL << SetUp([](Scene& s) {
             for (int k = 1; k <= 14; ++k)
                 if (k != 12)
                     QVERIFY(QFile::remove(s.Piece(k)));
         }) << 10000LL << 4 << 0 << "done, beyond a gap <12> to <12>"
+                                                  << false
                                                   << "failed open <5>: missing, while "
                                                      "source.0012 is there"
                                                   << "";
@@ -155,7 +154,7 @@ private slots:
             QVERIFY(QFile::link(s.source, s.Piece(2)));
             SetLockCallForTesting(RefusedLock);
         }) << 10000LL << 0 << 0 << "failed create <2>: it is the file being split"
-                                                                  << ""
+                                                                  << false << ""
                                                                   << "";
         QTest::newRow("hard link to the file, locks refused") << 0LL << SetUp([](Scene& s) {
             QCOMPARE(::link(QFile::encodeName(s.source).constData(),
@@ -163,22 +162,22 @@ private slots:
                      0);
             SetLockCallForTesting(RefusedLock);
         }) << 10000LL << 0 << 0 << "failed create <3>: it is the file being split"
-                                                              << ""
+                                                              << false << ""
                                                               << "";
         QTest::newRow("hard link to the file, locks working") << 0LL << SetUp([](Scene& s) {
             QCOMPARE(::link(QFile::encodeName(s.source).constData(),
                             QFile::encodeName(s.Piece(3)).constData()),
                      0);
         }) << 10000LL << 0 << 0 << "failed create <3>: it is the file being split"
-                                                              << ""
+                                                              << false << ""
                                                               << "";
         // A cancel while it waits would end a split that retried; a missing folder is not
         // waited for.
         QTest::newRow("missing folder fails at once") << 0LL << SetUp([](Scene& s) {
             s.folder += "gone/";
             s.view.cancelAtPiece = QFile::encodeName(s.Piece(1));
-        }) << 10000LL << 0 << 0 << "failed create <1>: No such file or directory"
-                                                      << ""
+        }) << 10000LL << 0 << 0 << "failed create <list>: No such file or directory"
+                                                      << false << ""
                                                       << "";
     }
     void mixedSetsAreNeverJoinedAsWhole() {
@@ -188,6 +187,7 @@ private slots:
         QFETCH(int, newPieces);
         QFETCH(int, cutShort);
         QFETCH(QString, split);
+        QFETCH(bool, listLeft);
         QFETCH(QString, join);
         QFETCH(QString, anySizes);
         Scene scene;
@@ -213,7 +213,12 @@ private slots:
         QCOMPARE(TestFiles::Read(scene.source), NewBytes);
         const auto source = IdentityOf(QFile::encodeName(scene.source));
         const QMap<QString, QByteArray> afterSplit = Contents(scene.folder);
+        QCOMPARE(afterSplit.contains("source.md5"), listLeft);
         for (auto [name, bytes] : afterSplit.asKeyValueRange()) {
+            if (name == "source.md5") {
+                QCOMPARE(bytes, QByteArray());
+                continue;
+            }
             if (IdentityOf(QFile::encodeName(scene.folder + name)) == source) {
                 QCOMPARE(bytes, NewBytes);
                 continue;
@@ -236,7 +241,9 @@ private slots:
             return;
         const QString elsewhere = scene.folder + "any/";
         QVERIFY(QDir().mkpath(elsewhere));
-        QCOMPARE(Join(scene, elsewhere, true), anySizes);
+        QCOMPARE(Join(scene, elsewhere, true), Paths(anySizes, scene));
+        if (anySizes != "done")
+            return;
         QByteArray whole;
         for (qint64 k = 1; afterSplit.contains(QFileInfo(scene.Piece(k)).fileName()); ++k)
             whole += afterSplit[QFileInfo(scene.Piece(k)).fileName()];

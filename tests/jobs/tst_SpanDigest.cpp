@@ -70,10 +70,13 @@ private slots:
         QTest::addColumn<bool>("existing"); // a file of the joined name is there before
         QTest::addColumn<QString>("outcome");
         QTest::newRow("no list: nothing reads the damaged block") << false << false << "done";
-        QTest::newRow("with a list")
-            << true << false << "failed read <disk>big.bin.002: Input/output error";
+        // The joined file takes its name only once checked: nothing is left under it.
+        QTest::newRow("with a list") << true << false
+                                     << "failed read <disk>big.bin.002: Input/output error, "
+                                        "nothing left <disk>out/big.bin";
         QTest::newRow("with a list, over an existing file")
-            << true << true << "failed read <disk>big.bin.002: Input/output error";
+            << true << true
+            << "failed read <disk>big.bin.002: Input/output error, <disk>out/big.bin kept";
     }
     void joinFailsWhereTheDigestCannotRead() {
         QFETCH(bool, withList);
@@ -97,11 +100,13 @@ private slots:
                    control, view);
 
         QCOMPARE(view.Outcomes(), QStringList{outcome.replace("<disk>", folder)});
+        const QStringList left =
+            QDir(folder + "out").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         if (existing) {
             QCOMPARE(TestFiles::Read(folder + "out/big.bin"), before);
-            QCOMPARE(QDir(folder + "out")
-                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                     QStringList{"big.bin"});
+            QCOMPARE(left, QStringList{"big.bin"});
+        } else if (withList) {
+            QCOMPARE(left, QStringList());
         }
     }
 };

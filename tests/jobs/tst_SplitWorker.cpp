@@ -206,11 +206,17 @@ private slots:
     // Every failure names the file and the reason; what was written before it stays.
     void failuresEndInTheErrorMessage_data() {
         QTest::addColumn<SetUp>("setUp");
-        QTest::addColumn<QString>("outcome"); // <1>, <2>: the pieces' paths, <source>: the source
+        // <1>, <2>: the pieces' paths, <source>: the source, <list>: the set's checksum list
+        QTest::addColumn<QString>("outcome");
         QTest::addColumn<bool>("firstPieceWritten");
+        // The list comes first, before any piece.
         QTest::newRow("destination folder gone")
             << SetUp([this](RecordingView&) { dest = dir.filePath("missing/"); })
-            << "failed create <1>: No such file or directory" << false;
+            << "failed create <list>: No such file or directory" << false;
+        QTest::newRow("folder at the list's name") << SetUp([this](RecordingView&) {
+            QVERIFY(QDir().mkpath(Piece(1).chopped(4) + ".md5"));
+        }) << "failed create <list>: Is a directory"
+                                                   << false;
         QTest::newRow("source shrinks during the split") << SetUp([this](RecordingView& view) {
             view.onEffect = [this](const QString& effect) {
                 if (effect == "progress 25")
@@ -241,10 +247,13 @@ private slots:
         Split(view, 10000);
 
         outcome.replace("<1>", Piece(1)).replace("<2>", Piece(2)).replace("<source>", source);
-        QCOMPARE(view.Outcomes(), QStringList{outcome});
+        QCOMPARE(view.Outcomes(),
+                 QStringList{outcome.replace("<list>", Piece(1).chopped(4) + ".md5")});
         QVERIFY(!splitJob.running);
         if (firstPieceWritten)
             QCOMPARE(TestFiles::Read(Piece(1)), bytes.left(10000));
+        else
+            QVERIFY(!QFile::exists(Piece(1)));
     }
 
     // The pieces cover the size that the source had when the split began, and the outcome says

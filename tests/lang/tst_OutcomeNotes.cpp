@@ -57,18 +57,57 @@ private slots:
                    left.beyondGapLast = "/d/a.009";
                })
             << QStringList{"</d/a.009> is left from an earlier split beyond a gap; a join of "
-                           "this set stops at the gap."};
+                           "this set refuses it."};
         QTest::newRow("a run of pieces beyond a gap")
             << Leaving([](LeftoverPieces& left) {
                    left.beyondGapFirst = "/d/a.009";
                    left.beyondGapLast = "/d/a.0012";
                })
             << QStringList{"</d/a.009> … </d/a.0012> are left from an earlier split beyond a "
-                           "gap; a join of this set stops at the gap."};
-        QTest::newRow("a checksum list of an earlier split")
-            << Leaving([](LeftoverPieces& left) { left.staleList = "/d/a.md5"; })
-            << QStringList{"</d/a.md5> is left from an earlier split; a join of this set will "
-                           "check the joined file against it."};
+                           "gap; a join of this set refuses them."};
+        QTest::newRow("one piece left beside the new set's list")
+            << Leaving([](LeftoverPieces& left) {
+                   left.first = left.last = "/d/a.004";
+                   left.listed = true;
+               })
+            << QStringList{"</d/a.004> is left from an earlier split; a join of this set refuses "
+                           "it, as the set's checksum list does not name it."};
+        QTest::newRow("a run of pieces left beside the new set's list")
+            << Leaving([](LeftoverPieces& left) {
+                   left.first = "/d/a.004";
+                   left.last = "/d/a.006";
+                   left.listed = true;
+               })
+            << QStringList{"</d/a.004> … </d/a.006> are left from an earlier split; a join of "
+                           "this set refuses them, as the set's checksum list does not name "
+                           "them."};
+        const auto stopped = [](JoinRemains remains, JobOutcome::End end) {
+            JobOutcome outcome{end};
+            outcome.remains = std::move(remains);
+            return outcome;
+        };
+        QTest::newRow("a join that never named its file")
+            << stopped({JoinRemains::Kind::NothingLeft, "/j/a"}, JobOutcome::End::Failed)
+            << QStringList{"</j/a> was not made; nothing is left under its name."};
+        QTest::newRow("a join that left the old file")
+            << stopped({JoinRemains::Kind::OldFileKept, "/j/a"}, JobOutcome::End::Cancelled)
+            << QStringList{"</j/a> keeps the bytes it had."};
+        QTest::newRow("a join that left what it wrote")
+            << stopped({JoinRemains::Kind::Incomplete, "/j/a", 10, 30}, JobOutcome::End::Cancelled)
+            << QStringList{"</j/a> is incomplete: it holds 10 of its 30 bytes."};
+        QTest::newRow("a join that ended before its file")
+            << stopped({JoinRemains::Kind::None, "/j/a"}, JobOutcome::End::Failed) << QStringList();
+        QTest::newRow("a set joined without a list")
+            << JoinDone({ChecksumCheck::Result::NoList, "/p/a.md5", {}})
+            << QStringList{"The joined file could not be checked: there is no </p/a.md5> beside "
+                           "the pieces."};
+        // A join that failed wrote no file that would want checking.
+        QTest::newRow("a failed join without a list")
+            << JobOutcome{JobOutcome::End::Failed,
+                          {},
+                          {},
+                          {ChecksumCheck::Result::NoList, "/p/a.md5", {}}}
+            << QStringList();
         JobOutcome grew;
         grew.grownSource = "/s/a";
         QTest::newRow("a file that grew while it was split")
@@ -103,7 +142,7 @@ private slots:
                    "</d/a.002> was left cut short.",
                    "</d/a.003> is left from an earlier split; a join would take it in.",
                    "</d/a.005> is left from an earlier split beyond a gap; a join of this set "
-                   "stops at the gap."};
+                   "refuses it."};
     }
     void listsEachNoteInTheViewsWording() {
         QFETCH(JobOutcome, outcome);

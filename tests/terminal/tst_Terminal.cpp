@@ -595,7 +595,8 @@ private slots:
                 {"--reuid", QString::number(joiner), "--regid", QString::number(joiner), "--groups",
                  QString::number(owner), "--", PELLACORN, "join", "x.001", "-d", "out"});
 
-        QCOMPARE(join.err, QByteArray());
+        QCOMPARE(join.err, QByteArray("pellacorn: warning: The joined file could not be checked: "
+                                      "there is no 'x.md5' beside the pieces.\n"));
         QCOMPARE(join.status, 0);
         QCOMPARE(TestFiles::Read(At("out/x")), QByteArray("first second"));
         struct stat info {};
@@ -605,63 +606,120 @@ private slots:
         QCOMPARE(info.st_mode & 07777, mode_t(0666));
     }
 
+    // The warnings say what a join of the new set does with the pieces: beside its checksum
+    // list, which does not name them, it refuses the set; without one, it takes those right
+    // after the new ones in.
     void splitWarnsOfPiecesLeftFromAnEarlierSplit() {
         TestFiles::Write(At("data.bin"), TestFiles::Pattern(3000));
         for (const char* name : {"data.bin.004", "data.bin.005", "data.bin.0012"})
             TestFiles::Write(At(name), "earlier");
+        const QByteArray beyondGap = "pellacorn: warning: 'data.bin.0012' is left from an earlier "
+                                     "split beyond a gap; a join of this set refuses it.\n";
 
         const Result split = Pellacorn({"split", "data.bin", "-s", "1K"});
 
         QCOMPARE(split.status, 0);
         // In ASCII where the locale has no "…", as in the C locale of these runs.
-        QCOMPARE(split.err, QByteArray("pellacorn: warning: 'data.bin.004' ... 'data.bin.005' are "
-                                       "left from an earlier split; a join would take them in.\n"
-                                       "pellacorn: warning: 'data.bin.0012' is left from an "
-                                       "earlier split beyond a gap; a join of this set stops at "
-                                       "the gap.\n"));
+        QCOMPARE(split.err, "pellacorn: warning: 'data.bin.004' ... 'data.bin.005' are left from "
+                            "an earlier split; a join of this set refuses them, as the set's "
+                            "checksum list does not name them.\n" +
+                                beyondGap);
         QCOMPARE(TestFiles::Read(At("data.bin.004")), QByteArray("earlier"));
+        // Past the gap, the join refuses the pieces right after the new ones.
+        QVERIFY(QFile::rename(At("data.bin.0012"), At("set aside")));
+        const Result join = Pellacorn({"join", "data.bin.001", "-d", "out"});
+        QCOMPARE(join.err, QByteArray("pellacorn: 'data.bin.004': 'data.bin.md5' does not list "
+                                      "it; it is not a piece of the split that wrote "
+                                      "'data.bin.md5'\n"));
+        QCOMPARE(join.status, 1);
+        QVERIFY(QFile::rename(At("set aside"), At("data.bin.0012")));
 
         QProcessEnvironment utf8 = NoDisplay();
         utf8.insert("LC_ALL", "C.UTF-8");
-        const Result again =
-            ChildProcess::Run(PELLACORN, {"split", "data.bin", "-s", "1K"}, work, utf8);
-        QCOMPARE(again.err, QByteArray("pellacorn: warning: 'data.bin.004' … 'data.bin.005' are "
-                                       "left from an earlier split; a join would take them in.\n"
-                                       "pellacorn: warning: 'data.bin.0012' is left from an "
-                                       "earlier split beyond a gap; a join of this set stops at "
-                                       "the gap.\n"));
+        const Result again = ChildProcess::Run(
+            PELLACORN, {"split", "data.bin", "-s", "1K", "--no-checksum"}, work, utf8);
+        QCOMPARE(again.err, "pellacorn: warning: 'data.bin.004' … 'data.bin.005' are left from an "
+                            "earlier split; a join would take them in.\n" +
+                                beyondGap);
     }
 
-    // A set with its checksum list: md5sum checks the joined file with it, and a join checks what
-    // it writes.
+    // Every split writes its checksum list, unless told not to; md5sum checks the pieces and
+    // the joined file with it, and a join checks what it reads and writes.
+    void setCarriesItsChecksum_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("by default") << QStringList{} << true;
+        QTest::newRow("-m") << QStringList{"-m"} << true;
+        QTest::newRow("--no-checksum") << QStringList{"--no-checksum"} << false;
+        QTest::newRow("the last one given counts")
+            << QStringList{"--no-checksum", "--checksum"} << true;
+    }
     void setCarriesItsChecksum() {
+        QFETCH(QStringList, options);
+        QFETCH(bool, listed);
         const QByteArray bytes = TestFiles::Pattern(300000, 8);
         TestFiles::Write(At("data.bin"), bytes);
-        QVERIFY(QDir().mkpath(At("out")));
         QVERIFY(QDir().mkpath(At("again")));
 
-        const Result split = Pellacorn({"split", "-m", "data.bin", "-s", "100K"});
+        const Result split = Pellacorn(QStringList{"split", "data.bin", "-s", "100K"} + options);
         QCOMPARE(split.status, 0);
-        QCOMPARE(TestFiles::Read(At("data.bin.md5")), Run("md5sum", {"data.bin"}).out);
+        QCOMPARE(split.err, QByteArray());
+        QCOMPARE(QFile::exists(At("data.bin.md5")), listed);
         const Result join = Pellacorn({"join", "-v", "data.bin.001", "-d", "out"});
+        QCOMPARE(join.status, 0);
+        QCOMPARE(TestFiles::Read(At("out/data.bin")), bytes);
+        if (!listed) {
+            QCOMPARE(join.out, QByteArray("creating file 'out/data.bin'\n"));
+            QCOMPARE(join.err, QByteArray("pellacorn: warning: The joined file could not be "
+                                          "checked: there is no 'data.bin.md5' beside the "
+                                          "pieces.\n"));
+            return;
+        }
+        const QStringList names{"data.bin.001", "data.bin.002", "data.bin.003", "data.bin"};
+        QCOMPARE(TestFiles::Read(At("data.bin.md5")), Run("md5sum", names).out);
         QCOMPARE(join.out, QByteArray("creating file 'out/data.bin'\n"
                                       "'data.bin': matches 'data.bin.md5'\n"));
-        QCOMPARE(join.status, 0);
-        QVERIFY(QFile::copy(At("data.bin.md5"), At("out/data.bin.md5")));
-        QCOMPARE(ChildProcess::Run("md5sum", {"-c", "data.bin.md5"}, At("out")).out,
-                 QByteArray("data.bin: OK\n"));
+        QCOMPARE(join.err, QByteArray());
+        QVERIFY(QFile::remove(At("data.bin")));
+        QCOMPARE(Run("md5sum", {"-c", "--ignore-missing", "data.bin.md5"}).out,
+                 QByteArray("data.bin.001: OK\ndata.bin.002: OK\ndata.bin.003: OK\n"));
 
         QByteArray piece = TestFiles::Read(At("data.bin.002"));
+        const QByteArray wanted = Run("md5sum", {"data.bin.002"}).out.left(32);
         piece[5] = char(piece[5] ^ 0x20);
         TestFiles::Write(At("data.bin.002"), piece);
+        const QByteArray found = Run("md5sum", {"data.bin.002"}).out.left(32);
         TestFiles::Write(At("again/data.bin"), "kept");
         const Result altered = Pellacorn({"join", "data.bin.001", "-d", "again"});
         QCOMPARE(altered.status, 1);
-        QVERIFY2(altered.err.startsWith("pellacorn: its MD5 is ") &&
-                     altered.err.contains(", while 'data.bin.md5' gives " +
-                                          TestFiles::Read(At("data.bin.md5")).left(32)),
-                 altered.err);
+        QCOMPARE(altered.err, "pellacorn: 'data.bin.002': it does not match 'data.bin.md5': its "
+                              "MD5 is " +
+                                  found + ", while 'data.bin.md5' gives " + wanted +
+                                  "\npellacorn: warning: 'again/data.bin' keeps the bytes it "
+                                  "had.\n");
         QCOMPARE(TestFiles::Read(At("again/data.bin")), QByteArray("kept"));
+    }
+
+    // A split stopped by a signal leaves a list that says so, and the join of what it left is
+    // refused before anything is written.
+    void interruptedSplitIsNotJoined() {
+        TestFiles::WriteSparse(At("long.bin"), 64LL * 1024 * 1024, {0}, "start");
+        QProcess process;
+        process.setProcessEnvironment(NoDisplay());
+        process.setWorkingDirectory(work);
+        process.start(PELLACORN, {"split", "long.bin", "-s", "1K"});
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(At("long.bin.0010")).size() > 0, 60000);
+        ::kill(pid_t(process.processId()), SIGTERM);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 143);
+
+        const Result join = Pellacorn({"join", "long.bin.001", "-d", "out"});
+        QCOMPARE(join.status, 1);
+        QVERIFY2(join.err.startsWith("pellacorn: 'long.bin.md5': the split that wrote it did not "
+                                     "finish: it lists the pieces up to 'long.bin.00"),
+                 join.err);
+        QCOMPARE(QDir(At("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     // A set of another shape than a split makes is refused, unless any sizes are asked for.
@@ -696,18 +754,21 @@ private slots:
         QVERIFY(onTerminal.out.endsWith("\r\033[K"));
     }
 
-    // -v names each file before it is written, on standard output, as coreutils' split -v does.
+    // -v names each file before it is written, on standard output, as coreutils' split -v does:
+    // the set's checksum list first, then each piece.
     void verboseNamesEachFile() {
         TestFiles::Write(At("it's.bin"), TestFiles::Pattern(2500, 2));
         const Result split = Pellacorn({"split", "-vs", "1K", "it's.bin", "-d", "out"});
         QCOMPARE(split.status, 0);
         QCOMPARE(split.err, QByteArray());
-        QCOMPARE(split.out, QByteArray("creating file \"out/it's.bin.001\"\n"
+        QCOMPARE(split.out, QByteArray("creating file \"out/it's.bin.md5\"\n"
+                                       "creating file \"out/it's.bin.001\"\n"
                                        "creating file \"out/it's.bin.002\"\n"
                                        "creating file \"out/it's.bin.003\"\n"));
         const Result join = Pellacorn({"join", "--verbose", "out/it's.bin.002"});
         QCOMPARE(join.status, 0);
-        QCOMPARE(join.out, QByteArray("creating file \"out/it's.bin\"\n"));
+        QCOMPARE(join.out, QByteArray("creating file \"out/it's.bin\"\n"
+                                      "\"it's.bin\": matches \"out/it's.bin.md5\"\n"));
         QCOMPARE(TestFiles::Read(At("out/it's.bin")), TestFiles::Read(At("it's.bin")));
     }
 
@@ -748,14 +809,16 @@ private slots:
             QCOMPARE(written, QStringList());
             return;
         }
-        QCOMPARE(split.out, QByteArray("creating file 'data.bin.001'\n"
+        // The list is begun before the first piece.
+        QCOMPARE(split.out, QByteArray("creating file 'data.bin.md5'\n"
+                                       "creating file 'data.bin.001'\n"
                                        "creating file 'data.bin.002'\n"
-                                       "creating file 'data.bin.003'\n"
-                                       "creating file 'data.bin.md5'\n"));
+                                       "creating file 'data.bin.003'\n"));
         QCOMPARE(written,
                  (QStringList{"data.bin.001", "data.bin.002", "data.bin.003", "data.bin.md5"}));
         QCOMPARE(TestFiles::Read(At("data.bin.002")), bytes.mid(2048, 2048));
-        QCOMPARE(TestFiles::Read(At("data.bin.md5")), Run("md5sum", {"data.bin"}).out);
+        QCOMPARE(TestFiles::Read(At("data.bin.md5")),
+                 Run("md5sum", {"data.bin.001", "data.bin.002", "data.bin.003", "data.bin"}).out);
     }
 
     void noCommandOpensTheWindow() {

@@ -81,30 +81,34 @@ private slots:
         QTest::addColumn<QList<int>>("spoilt");
         QTest::addColumn<QString>("how");
         QTest::addColumn<QByteArray>("said");
+        QTest::addColumn<QByteArray>("warned");
         const QStringList withList{"-r", "2", "--checksum"};
-        const QStringList withoutList{"-r", "2"};
+        const QStringList withoutList{"-r", "2", "--no-checksum"};
         const QByteArray two = "'data.bin.002', 'data.bin.007'";
+        const QByteArray unchecked = "pellacorn: warning: The joined file could not be checked: "
+                                     "there is no 'data.bin.md5' beside the pieces.\n";
         QTest::newRow("two deleted, with a list")
-            << withList << QList<int>{2, 7} << "deleted" << two;
+            << withList << QList<int>{2, 7} << "deleted" << two << QByteArray();
         QTest::newRow("two flipped, with a list")
-            << withList << QList<int>{2, 7} << "flipped" << two;
+            << withList << QList<int>{2, 7} << "flipped" << two << QByteArray();
         QTest::newRow("two cut short, with a list")
-            << withList << QList<int>{2, 7} << "cut short" << two;
+            << withList << QList<int>{2, 7} << "cut short" << two << QByteArray();
         QTest::newRow("two deleted, no list")
-            << withoutList << QList<int>{2, 7} << "deleted" << two;
+            << withoutList << QList<int>{2, 7} << "deleted" << two << unchecked;
         QTest::newRow("two flipped, no list")
-            << withoutList << QList<int>{2, 7} << "flipped" << two;
+            << withoutList << QList<int>{2, 7} << "flipped" << two << unchecked;
         QTest::newRow("the first and the last deleted")
             << withList << QList<int>{1, 7} << "deleted"
-            << QByteArray("'data.bin.001', 'data.bin.007'");
-        QTest::newRow("one flipped")
-            << withList << QList<int>{4} << "flipped" << QByteArray("'data.bin.004'");
+            << QByteArray("'data.bin.001', 'data.bin.007'") << QByteArray();
+        QTest::newRow("one flipped") << withList << QList<int>{4} << "flipped"
+                                     << QByteArray("'data.bin.004'") << QByteArray();
     }
     void joinRepairsWhatRecoveryCovers() {
         QFETCH(QStringList, options);
         QFETCH(QList<int>, spoilt);
         QFETCH(QString, how);
         QFETCH(QByteArray, said);
+        QFETCH(QByteArray, warned);
         SplitData(options);
         SpoilPieces(spoilt, how);
         if (HavePar2()) {
@@ -118,7 +122,7 @@ private slots:
         const QString chosen = spoilt.contains(2) ? "data.bin.003" : "data.bin.002";
         const Result join = Pellacorn({"join", chosen, "-d", "out"});
         QCOMPARE(join.status, 0);
-        QCOMPARE(join.err, "pellacorn: Rebuilt from the recovery files: " + said + ".\n");
+        QCOMPARE(join.err, warned + "pellacorn: Rebuilt from the recovery files: " + said + ".\n");
         QCOMPARE(TestFiles::Read(At("out/data.bin")), original);
         ComparePieces(work);
     }
@@ -128,6 +132,8 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::newRow("deleted") << "deleted";
         QTest::newRow("cut short") << "cut short";
+        // Found by the list's lines once the join reads them; nothing takes the joined name.
+        QTest::newRow("flipped") << "flipped";
     }
     void joinRefusesWhatRecoveryCannotCover() {
         QFETCH(QString, how);
@@ -137,9 +143,9 @@ private slots:
 
         const Result join = Pellacorn({"join", "data.bin.001", "-d", "out"});
         QCOMPARE(join.status, 1);
-        QCOMPARE(
-            join.err,
-            "pellacorn: damaged or missing pieces: 3; the recovery files can rebuild only 2\n");
+        QCOMPARE(join.err,
+                 "pellacorn: 'data.bin.par2': damaged or missing pieces: 3; the recovery files can "
+                 "rebuild only 2\n");
         QCOMPARE(Contents(work), before);
         QCOMPARE(QDir(At("out")).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
@@ -178,7 +184,8 @@ private slots:
         QTest::addColumn<QByteArray>("repairErr");
         const QByteArray whole = "Every piece of the set is whole.\n";
         const QByteArray tooFew =
-            "pellacorn: damaged or missing pieces: 3; the recovery files can rebuild only 2\n";
+            "pellacorn: 'data.bin.par2': damaged or missing pieces: 3; the recovery files can "
+            "rebuild only 2\n";
         QTest::newRow("whole") << QList<int>{} << QList<int>{} << 0 << whole << QByteArray() << 0
                                << whole << QByteArray();
         QTest::newRow("one missing, one damaged")

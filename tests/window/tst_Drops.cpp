@@ -215,8 +215,13 @@ private slots:
         QTRY_COMPARE(
             frm->txtMD5->text(),
             QString(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper()));
+        // The checksum list that the split wrote, named after the file's bytes, checked the join.
+        const QByteArray list = TestFiles::ReadRaw(source + ".md5");
+        QVERIFY2(list.contains("  bad\xff\xfe.bin.003\n") && list.endsWith("  bad\xff\xfe.bin\n"),
+                 list);
         QCOMPARE(boxes, (QStringList{LangKey::MSG_SPLIT_SUCCESS.builtIn,
-                                     LangKey::MSG_JOIN_SUCCESS.builtIn}));
+                                     QString(LangKey::MSG_JOIN_SUCCESS.builtIn) +
+                                         "\nThe joined file matches bad\uFFFD\uFFFD.bin.md5."}));
     }
 
     void dropsDuringAChecksumRun() {

@@ -11,6 +11,7 @@
 #include "window/RunWindow.h"
 #include "window/TfrmMain.h"
 
+#include <QMessageBox>
 #include <QtTest>
 #include <cstdio>
 
@@ -78,7 +79,8 @@ private slots:
 
         QCOMPARE(TestFiles::Read(back + "/photo.jpg"), bytes);
         QCOMPARE(boxes, (QStringList{LangKey::MSG_SPLIT_SUCCESS.builtIn,
-                                     LangKey::MSG_JOIN_SUCCESS.builtIn}));
+                                     QString(LangKey::MSG_JOIN_SUCCESS.builtIn) +
+                                         "\nThe joined file matches photo.jpg.md5."}));
         QCOMPARE(frm->JoinProgress->value(), 100);
         QCOMPARE(frm->cmdJoin->text(), QString(LangKey::CMD_JOIN.builtIn));
     }
@@ -122,7 +124,9 @@ private slots:
                      toSplit.mid((n - 1) * 256 * 1024, 256 * 1024));
         QCOMPARE(boxes.size(), 2);
         QVERIFY(boxes.contains(LangKey::MSG_SPLIT_SUCCESS.builtIn));
-        QVERIFY(boxes.contains(LangKey::MSG_JOIN_SUCCESS.builtIn));
+        QVERIFY(boxes.contains(QString(LangKey::MSG_JOIN_SUCCESS.builtIn) +
+                               "\nThe joined file could not be checked: there is no b.bin.md5 "
+                               "beside the pieces."));
         QCOMPARE(splitBar.constLast(), 100);
         QCOMPARE(joinBar.constLast(), 100);
     }
@@ -186,8 +190,9 @@ private slots:
         QCOMPARE(frm->cmdSplit->text(), QString(LangKey::CMD_SPLIT.builtIn));
     }
 
-    // A split stopped while an earlier, larger split's pieces follow its own leaves a set that
-    // no join takes as whole; the file beside the pieces keeps its bytes.
+    // A split stopped while an earlier, larger split's pieces follow its own leaves a checksum
+    // list that says so: the join of that set is refused, naming the list, and the file beside
+    // the pieces keeps its bytes.
     void cancelledResplitIsNotJoined() {
         const QString file = dir.filePath("r.bin");
         TestFiles::Write(file, TestFiles::Pattern(40960, 2));
@@ -211,14 +216,54 @@ private slots:
         const QString cancelled = LangKey::MSG_SPLIT_CANCEL.builtIn;
         QCOMPARE(boxes, (QStringList{LangKey::MSG_SPLIT_SUCCESS.builtIn, cancelled,
                                      cancelled + "\nr.bin.003 … r.bin.005 are left from an earlier "
-                                                 "split; a join would take them in.",
+                                                 "split; a join of this set refuses them, as the "
+                                                 "set's checksum list does not name them.",
                                      QString(LangKey::MSG_JOIN_ERROR.builtIn) + "\n" +
-                                         dir.filePath("r.bin.003") +
-                                         ": it holds 8192 bytes, while the first piece holds "
-                                         "4096; a split makes pieces of one size and a last "
-                                         "one no larger"}));
+                                         dir.filePath("r.bin.md5") +
+                                         ": the split that wrote it did not finish: it lists the "
+                                         "pieces up to r.bin.002, but not the whole file"}));
         QCOMPARE(kinds.last(), MessageBox::Kind::Warning);
         QCOMPARE(TestFiles::Read(file), newer);
+    }
+
+    // A cancel whose split has something to tell puts it beneath the cancel's own message while
+    // that message is still open, instead of in a second box that repeats it.
+    void cancelledSplitTellsWhatItLeftInTheCancelsMessage() {
+        const QString file = dir.filePath("o.bin");
+        TestFiles::Write(file, TestFiles::Pattern(40960, 2));
+        SplitThroughTheWindow("o.bin", 8);
+        WaitForJobsToEnd();
+        std::optional<CheckedFile> holder =
+            CheckedFile::OpenForReading(QFile::encodeName(dir.filePath("o.bin.003")));
+        SplitThroughTheWindow("o.bin", 4);
+        QTRY_COMPARE(frm->SplitProgress->value(), 20);
+        MessageBox::SetAnswerer({});
+        QStringList shown;
+        const QMessageBox* cancelMessage = nullptr;
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            // The cancel's message stays open until the split has ended; any other box closes.
+            if (!cancelMessage)
+                cancelMessage = box;
+            if (box == cancelMessage && frm->SplitRunning)
+                return;
+            shown << box->text();
+            box->accept();
+        });
+        watcher.start(20);
+
+        QTest::mouseClick(frm->cmdSplit, Qt::LeftButton);
+        WaitForJobsToEnd();
+        QTest::qWait(200);
+
+        QCOMPARE(
+            shown,
+            QStringList{QString(LangKey::MSG_SPLIT_CANCEL.builtIn) +
+                        "\no.bin.003 … o.bin.005 are left from an earlier split; a join of "
+                        "this set refuses them, as the set's checksum list does not name them."});
     }
 
     // A split that fails names the piece it left short and every earlier piece after it.
@@ -236,22 +281,20 @@ private slots:
                                     ": No space left on device\n"
                                     "f.bin.002 was left cut short.\n"
                                     "f.bin.003 … f.bin.004 are left from an earlier split; a "
-                                    "join would take them in.\n"
+                                    "join of this set refuses them, as the set's checksum list "
+                                    "does not name them.\n"
                                     "f.bin.0012 is left from an earlier split beyond a gap; a "
-                                    "join of this set stops at the gap."});
+                                    "join of this set refuses it."});
         QCOMPARE(TestFiles::Read(dir.filePath("f.bin.003")), QByteArray("earlier"));
     }
 
-    // The checksum list beside the pieces vouches for the joined file, or stops the join.
+    // The list that the Splitter tab writes vouches for the joined file; a piece that differs
+    // from its line is named, with both digests, and the earlier file keeps its bytes.
     void joinChecksTheSetsChecksumList() {
         const QByteArray bytes = TestFiles::Pattern(5000, 6);
         TestFiles::Write(dir.filePath("k.bin"), bytes);
-        JobControl control;
-        RecordingView split;
-        SplitWorker({QFile::encodeName(dir.filePath("k.bin")), QFile::encodeName(dir.path() + "/"),
-                     2000, CopyMethod::Blocks, true},
-                    control, split);
-        QCOMPARE(split.Outcomes(), QStringList{"done"});
+        SplitThroughTheWindow("k.bin", 2);
+        WaitForJobsToEnd();
         const QString out = dir.filePath("listed") + "/";
         QVERIFY(QDir().mkpath(out));
 
@@ -266,18 +309,35 @@ private slots:
         QTest::mouseClick(frm->cmdJoin, Qt::LeftButton);
         WaitForJobsToEnd();
 
-        const QByteArray wanted = QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
-        const QByteArray found =
-            QCryptographicHash::hash(bytes.left(2000) + altered + bytes.mid(4000),
-                                     QCryptographicHash::Md5)
-                .toHex();
-        QCOMPARE(boxes, (QStringList{QString(LangKey::MSG_JOIN_SUCCESS.builtIn) +
-                                         "\nThe joined file matches k.bin.md5.",
-                                     QString(LangKey::MSG_JOIN_ERROR.builtIn) + "\n" + out +
-                                         "k.bin: its MD5 is " + found + ", while " +
-                                         dir.filePath("k.bin.md5") + " gives " + wanted}));
-        QCOMPARE(kinds, (QList{MessageBox::Kind::Information, MessageBox::Kind::Warning}));
+        const auto md5 = [](const QByteArray& bytes) {
+            return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
+        };
+        QCOMPARE(
+            boxes,
+            (QStringList{
+                LangKey::MSG_SPLIT_SUCCESS.builtIn,
+                QString(LangKey::MSG_JOIN_SUCCESS.builtIn) + "\nThe joined file matches k.bin.md5.",
+                QString(LangKey::MSG_JOIN_ERROR.builtIn) + "\n" + dir.filePath("k.bin.002") +
+                    ": it does not match k.bin.md5: its MD5 is " + md5(altered) +
+                    ", while k.bin.md5 gives " + md5(bytes.mid(2048, 2048)) +
+                    "\nk.bin keeps the bytes it had."}));
+        QCOMPARE(kinds, (QList{MessageBox::Kind::Information, MessageBox::Kind::Information,
+                               MessageBox::Kind::Warning}));
         QCOMPARE(TestFiles::Read(out + "k.bin"), QByteArray("the file joined before"));
+    }
+
+    // A set without a list is joined by its shape, and the message says that it was not checked.
+    void setWithoutAListIsJoinedUnchecked() {
+        TestFiles::Write(dir.filePath("u.bin.001"), "first ");
+        TestFiles::Write(dir.filePath("u.bin.002"), "last");
+        QVERIFY(QDir().mkpath(dir.filePath("out")));
+        PickJoin(dir.filePath("u.bin.001"), dir.filePath("out"));
+        QTest::mouseClick(frm->cmdJoin, Qt::LeftButton);
+        WaitForJobsToEnd();
+        QCOMPARE(boxes, QStringList{QString(LangKey::MSG_JOIN_SUCCESS.builtIn) +
+                                    "\nThe joined file could not be checked: there is no "
+                                    "u.bin.md5 beside the pieces."});
+        QCOMPARE(TestFiles::Read(dir.filePath("out/u.bin")), QByteArray("first last"));
     }
 
     void cancelStopsTheJoin() {

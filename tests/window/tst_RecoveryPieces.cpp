@@ -76,7 +76,7 @@ private slots:
                                   "pieces can be lost or damaged and rebuilt.",
                               QString(LangKey::MSG_JOIN_SUCCESS.builtIn) +
                                   "\nRebuilt from the recovery files: photo.jpg.002, "
-                                  "photo.jpg.006."}));
+                                  "photo.jpg.006.\nThe joined file matches photo.jpg.md5."}));
     }
 
     // Too many pieces lost: the join says both counts and writes nothing.

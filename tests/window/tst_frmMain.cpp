@@ -14,6 +14,7 @@
 #include "window/WindowJobView.h"
 
 #include <QAccessible>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QFontDatabase>
 #include <QMessageBox>
@@ -184,7 +185,15 @@ private slots:
                     text = button->text();
                 else if (auto* label = qobject_cast<QLabel*>(control))
                     text = label->text();
-                const int needed = control->fontMetrics().horizontalAdvance(text.remove('&'));
+                int needed = control->fontMetrics().horizontalAdvance(text.remove('&'));
+                // A check box needs room for its box beside the text.
+                if (auto* box = qobject_cast<QCheckBox*>(control)) {
+                    needed = box->sizeHint().width();
+                    if (box->sizeHint().height() > box->height())
+                        faults << QString("%1 needs %2 px of height")
+                                      .arg(name)
+                                      .arg(box->sizeHint().height());
+                }
                 if (needed > control->contentsRect().width())
                     faults << QString("%1 needs %2 px for '%3'").arg(name).arg(needed).arg(text);
             }
@@ -275,7 +284,7 @@ private slots:
         QTest::newRow("over a longer earlier set")
             << true
             << done + "\nmovie.avi.004 … movie.avi.006 are left from an earlier split; a join "
-                      "would take them in.";
+                      "of this set refuses them, as the set's checksum list does not name them.";
     }
     void splitsThroughTheWindow() {
         QFETCH(bool, earlierSet);
@@ -337,6 +346,53 @@ private slots:
         QCOMPARE(frm->SplitProgress->value(), 40);
         QTRY_VERIFY(draws > 0);
         QVERIFY(!drawnWhileTaking);
+    }
+
+    // The Splitter tab writes the set's checksum list unless its box is off; the box starts on,
+    // is named for screen readers, and keeps the user's choice from one start to the next.
+    void checksumListBoxDecidesTheList() {
+        const auto forgetTheChoice = [] {
+            QSettings(QStringLiteral("Orbelline"), QStringLiteral("Cleftware"))
+                .remove("ChecksumList");
+        };
+        forgetTheChoice();
+        const auto forget = qScopeGuard(forgetTheChoice);
+        QVERIFY(Open());
+        QVERIFY(frm->chkChecksumList->isChecked());
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(frm->chkChecksumList)->text(QAccessible::Name),
+            Text(LangKey::ChecksumListBox));
+        const QByteArray bytes = TestFiles::Pattern(12000);
+        PrepareSplit(bytes, "5", "KBs");
+        const QString dest = frm->txtSplitDestination->text();
+        for (int n = 4; n <= 6; ++n)
+            QFile::remove(PieceOf(dest, "movie.avi", n));
+        const QString list = PieceOf(dest, "movie.avi", 1).chopped(4) + ".md5";
+        const auto split = [this] {
+            QTest::mouseClick(frm->cmdSplit, Qt::LeftButton);
+            WaitForSplitToEnd();
+        };
+        const auto click = [this] {
+            QTest::mouseClick(frm->chkChecksumList, Qt::LeftButton, {},
+                              QPoint(5, frm->chkChecksumList->height() / 2));
+        };
+
+        split();
+        const ChildProcess::Result sums = ChildProcess::Run(
+            "md5sum", {"movie.avi.001", "movie.avi.002", "movie.avi.003", "movie.avi"}, dir.path());
+        QCOMPARE(TestFiles::Read(list), sums.out);
+        click();
+        QVERIFY(!frm->chkChecksumList->isChecked());
+        split();
+        QVERIFY(!QFile::exists(list));
+        QCOMPARE(boxes,
+                 (QStringList{Text(LangKey::MSG_SPLIT_SUCCESS), Text(LangKey::MSG_SPLIT_SUCCESS)}));
+
+        QVERIFY(Open());
+        QVERIFY(!frm->chkChecksumList->isChecked());
+        click();
+        QVERIFY(Open());
+        QVERIFY(frm->chkChecksumList->isChecked());
     }
 
     void badInputIsRefusedBeforeAnyWorker_data() {

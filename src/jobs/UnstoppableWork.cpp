@@ -1,0 +1,60 @@
+#include "jobs/UnstoppableWork.h"
+
+#include <atomic>
+#include <csignal>
+
+namespace {
+
+std::atomic<int> running{0};
+// The signal that came while work ran, 0 when none did. Both this and `running` are read and
+// set from signal handlers, so they are lock-free atomics and nothing else.
+std::atomic<int> waiting{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void EndNow(int signal) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    std::raise(signal);
+}
+
+} // namespace
+
+UnstoppableWork::UnstoppableWork() {
+    ++running;
+}
+
+UnstoppableWork::~UnstoppableWork() {
+    if (--running == 0) {
+        running.notify_all();
+        // Whichever of this and the signal's handler comes last ends the program.
+        if (const int signal = waiting.exchange(0); signal != 0)
+            EndNow(signal);
+    }
+}
+
+void EndBySignal(int signal) {
+    waiting = signal;
+    if (running == 0)
+        if (const int waited = waiting.exchange(0); waited != 0)
+            EndNow(waited);
+}
+
+void WaitForUnstoppableWork() {
+    for (int now = running; now != 0; now = running)
+        running.wait(now);
+}
+
+void HandleEndingSignals(void (*handler)(int signal)) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = handler;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+}
