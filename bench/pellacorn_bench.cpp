@@ -278,13 +278,16 @@ void RunWindowJoin(BenchWindow& window, const QString& firstPiece, const QString
     window.TimeJob(*frm.cmdJoin);
 }
 
-// The file picked on the Checksum tab; the click returns once its digest is shown.
+// The file picked on the Checksum tab, timed from the click until its digest is shown; the
+// result comes back to the window as an event, and the button takes a file again with it.
 void RunWindowChecksum(BenchWindow& window, const QString& file) {
     TfrmMain& frm = window.frm;
     frm.pgcMain->setCurrentWidget(frm.TabSheet4);
     FileDialog::SetNextFileName(file);
     const Stopwatch watch(RUSAGE_SELF);
     frm.Button1->click();
+    while (!frm.Button1->isEnabled())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     watch.Report();
     const QString digest = frm.txtMD5->text();
     if (digest.size() != 32)

@@ -2,8 +2,9 @@
 # Measures what README's Performance section cites and prints it as one table: the window's split,
 # join and checksum, driven through its controls, beside a plain 4096-byte copy loop and md5sum;
 # the terminal's split, join and md5 beside split, cat and md5sum; what a set's checksum list
-# costs; recovery files made and used against par2; and the terminal's split and join on an XFS
-# image, where a copy can share blocks.
+# costs; recovery files made and used against par2; the terminal's split and join on an XFS
+# image, where a copy can share blocks; and last the terminal's own rows of bench/terminal.sh (its
+# start, a join, md5 per file, a split of a pipe).
 # Usage: bench/run.sh [SIZE | quick]   SIZE like 512M or 2G, default 2G; quick is a 512M file,
 # 3 runs and a 1G file on XFS.
 # Environment: BENCH_DIR (default /var/tmp/pellacorn-bench), BENCH_RUNS (default 5),
@@ -62,7 +63,7 @@ log() { echo "[$(date +%T)] $*" >&2; }
 log "building Release in $build"
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLACORN_BUILD_TESTS=OFF \
     -DPELLACORN_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target pellacorn_bench pellacorn >/dev/null
+cmake --build "$build" --target pellacorn_bench pellacorn qt_core_start >/dev/null
 bench=$build/bin/pellacorn_bench
 pellacorn=$build/bin/pellacorn
 
@@ -101,15 +102,8 @@ mkdir -m 700 "$work/runtime"
 export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
 
 # ---- helpers -------------------------------------------------------------------------------------
-# The value of the line "NAME value" in TEXT.
-value() { awk -v name="$1" '$1 == name { print $2 }' <<<"$2"; }
-median() {
-    printf '%s\n' $1 | sort -g |
-        awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-least() { printf '%s\n' $1 | sort -g | head -n 1; }
-most() { printf '%s\n' $1 | sort -g | tail -n 1; }
-calc() { awk "BEGIN { printf \"%.${2:-3}f\", $1 }"; }
+# value, median, least, most, calc, record, med, ratio, verdict and row, shared with terminal.sh.
+source "$repo/bench/figures.sh"
 # An empty output folder, with the previous run's writes off the disk queue.
 fresh() {
     rm -rf "$1"
@@ -123,16 +117,6 @@ check_same() {
         exit 1
     fi
 }
-# Every figure of every run, by kind: fig[kind.name] is a space-separated list.
-declare -A fig
-record() { # kind, output of one measurement
-    local name
-    for name in $(awk '{ print $1 }' <<<"$2"); do
-        [[ $name == digest ]] || fig[$1.$name]+=" $(value "$name" "$2")"
-    done
-}
-# The median of a figure over the runs.
-med() { median "${fig[$1]}"; }
 
 # The blocks a run added, in KiB, as "counter after the run" minus "counter before it", both taken
 # once the kernel has written everything out (until then ext4 and XFS count reservations, which
@@ -444,17 +428,6 @@ cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 memory=$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
 filesystem=$(findmnt -n -o FSTYPE -T "$bench_dir" 2>/dev/null || stat -f -c %T "$bench_dir")
 
-ratio() { calc "$1 / $2" 2; }
-verdict() {
-    awk -v v="$1" -v op="$2" -v limit="$3" \
-        'BEGIN {
-            ok = (op == "<=") ? v <= limit : (op == "<") ? v < limit : v >= limit
-            print ok ? "met" : "MISSED"
-        }'
-}
-row() { # label, wall, wall min..max, CPU, other, remark, [blocks added]
-    printf '%-44s %10s %-17s %8s %6s %19s  %s\n' "$1" "$2" "$3" "$4" "$5" "${7:-}" "$6"
-}
 # The median blocks a kind added, as a share of a file of $2 bytes.
 added_share() { calc "$(med "$1.added_kib") * 1024 * 100 / $2" 2; }
 timing() { # label, kind, remark, [the file's bytes, for the blocks added]
@@ -588,5 +561,7 @@ else
     timing "join   cat pieces > out" xfs_join.tool "" "$xfs_bytes"
     timing "join   pellacorn join" xfs_join.terminal "$(xfs_targets xfs_join cat)" "$xfs_bytes"
 fi
+log "the terminal's own rows (bench/terminal.sh)"
+bash "$repo/bench/terminal.sh" "$build" "$work/terminal"
 echo
 echo "Total run time: $(calc "($EPOCHREALTIME - $started) / 60" 1) min"

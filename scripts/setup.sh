@@ -20,8 +20,9 @@ declare -A groups=(
     # script(1) come with every Debian system.
     [test]="clang libclang-rt-14-dev weston qt6-wayland btrfs-progs par2 dbus-daemon desktop-file-utils shared-mime-info python3"
     # Xvfb, xdotool and ImageMagick to drive and grab the window on a virtual display, with the
-    # accessibility bus that screen readers use and pyatspi to read what it offers them.
-    [try]="xvfb xauth xdotool imagemagick dbus at-spi2-core python3-pyatspi"
+    # accessibility bus that screen readers use and pyatspi to read what it offers them; dunst
+    # shows the desktop's notices there, and xterm is another window to take the focus.
+    [try]="xvfb xauth xdotool imagemagick dbus at-spi2-core python3-pyatspi dunst xterm"
     [package]="dpkg-dev file desktop-file-utils shared-mime-info appstream"
     # xfsprogs makes the XFS image on which the terminal's copies share blocks instead of writing;
     # par2 is the other PAR 2.0 program that the recovery rows measure ours against.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -182,12 +183,23 @@ CheckedFile CheckedFile::OpenShared(const QByteArray& path, Streams streams, Rea
                         .hold = lock == ReadLock::Shared ? Hold::Shared : Hold::Unlocked});
 }
 
-CheckedFile CheckedFile::StandardInput() {
-    // A duplicate shares standard input's position, so reading it goes on from where that stands.
-    const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+namespace {
+// A duplicate of a standard stream shares its position, so using it goes on from where that
+// stands.
+int DuplicateOf(int standardFd, FileStep step) {
+    const int fd = ::fcntl(standardFd, F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
-        throw FileIoError(FileFault::System(FileStep::Read, {}, errno));
-    return CheckedFile(fd, {});
+        throw FileIoError(FileFault::System(step, {}, errno));
+    return fd;
+}
+} // namespace
+
+CheckedFile CheckedFile::StandardInput() {
+    return CheckedFile(DuplicateOf(STDIN_FILENO, FileStep::Read), {});
+}
+
+CheckedFile CheckedFile::StandardOutput() {
+    return CheckedFile(DuplicateOf(STDOUT_FILENO, FileStep::Write), {});
 }
 
 CheckedFile CheckedFile::CreateForWriting(const QByteArray& path) {
@@ -315,10 +327,29 @@ qint64 CheckedFile::Read(char* buffer, qint64 count) const {
     }
 }
 
+bool CheckedFile::Readable(int milliseconds) const {
+    pollfd waited{fd, POLLIN, 0};
+    const int ready = ::poll(&waited, 1, milliseconds);
+    if (ready < 0 && errno != EINTR)
+        Fail(FileStep::Read, errno);
+    // An error or a hang-up is there to be read too: Read reports it, or the end.
+    return ready > 0;
+}
+
 void CheckedFile::WriteAt(const char* buffer, qint64 count, qint64 position) const {
+    PutAll(buffer, count, position);
+}
+
+void CheckedFile::Write(const char* buffer, qint64 count) const {
+    PutAll(buffer, count, std::nullopt);
+}
+
+void CheckedFile::PutAll(const char* buffer, qint64 count, std::optional<qint64> position) const {
     qint64 total = 0;
     while (total < count) {
-        const ssize_t put = ::pwrite(fd, buffer + total, size_t(count - total), position + total);
+        const size_t rest = size_t(count - total);
+        const ssize_t put = position ? ::pwrite(fd, buffer + total, rest, *position + total)
+                                     : ::write(fd, buffer + total, rest);
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)

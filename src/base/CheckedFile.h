@@ -38,7 +38,7 @@ enum class ReadLock { Shared, None };
 //   CreateForWriting, OpenExistingForWriting
 //                                        character devices, such as /dev/null and /dev/full,
 //                                        which are written as they are: pieces, the joined file
-//   StandardInput                        whatever standard input is
+//   StandardInput, StandardOutput        whatever standard input or output is
 // Anything else, a FIFO and a socket among them, is refused as no regular file.
 class CheckedFile {
 public:
@@ -55,6 +55,9 @@ public:
     static CheckedFile OpenShared(const QByteArray& path, Streams streams, ReadLock lock);
     // Standard input, from where it stands, for Read; not locked, and left open when this closes.
     static CheckedFile StandardInput();
+    // Standard output, from where it stands, for Write; not locked, and left open when this
+    // closes.
+    static CheckedFile StandardOutput();
     // A new empty file, replacing any file of that name; the old contents are only cut once the
     // lock is held, so a file that another job is using is never emptied. Throws FileIoError.
     static CheckedFile CreateForWriting(const QByteArray& path);
@@ -85,8 +88,13 @@ public:
     // Reads up to `count` bytes from where the file stands, as a pipe or a device gives them;
     // 0 only at the end.
     qint64 Read(char* buffer, qint64 count) const;
+    // Whether Read can go on without waiting: bytes or the end are there. Waits up to
+    // `milliseconds` for them.
+    bool Readable(int milliseconds) const;
     // Writes all `count` bytes at `position`.
     void WriteAt(const char* buffer, qint64 count, qint64 position) const;
+    // Writes all `count` bytes where the file stands, as a pipe or a device takes them.
+    void Write(const char* buffer, qint64 count) const;
     // Copies up to `count` bytes at `position` into `to` at `toPosition` inside the kernel, which
     // shares the blocks instead where the filesystem can. Returns the bytes copied, 0 only at the
     // end of this file; nothing when the kernel cannot copy between these two files, or failed
@@ -125,6 +133,8 @@ private:
     // Takes the lock, shared or exclusive; throws when another holds it against this one.
     void Lock(FileStep step, Hold hold) const;
     struct stat Status(FileStep step) const;
+    // Writes all `count` bytes at `position`, or where the file stands when there is none.
+    void PutAll(const char* buffer, qint64 count, std::optional<qint64> position) const;
     [[noreturn]] void Fail(FileStep step, int error) const;
 
     int fd = -1;

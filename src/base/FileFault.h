@@ -42,7 +42,8 @@ enum class FaultReason {
     NameOutsideFolder,    // the recovery files name `other`, a file outside their folder
     TooFewRecoveryPieces, // `found` pieces damaged or missing, `wanted` that they can rebuild
     RecoveryUnsolvable,   // the recovery slices at hand cannot rebuild these pieces together
-    Unexpected,           // a failure that the program did not foresee
+    NotAPiece,  // the file to join from, `other`, bears a name that no piece of a set bears
+    Unexpected, // a failure that the program did not foresee
 };
 
 // A failed file operation, as facts: which step, on which file, and why. Each view words it in
@@ -52,7 +53,7 @@ struct FileFault {
     QByteArray path; // the system's bytes; empty when no file was involved
     FaultReason reason = FaultReason::SystemError;
     int error = 0;    // the system's error number, where it gave one
-    QByteArray other; // a second file that the reason names
+    QByteArray other; // a file that the reason names, beside `path` or alone
     // What the reason compares: sizes in decimal bytes, or digests in hex.
     QByteArray found;
     QByteArray wanted;

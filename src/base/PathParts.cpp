@@ -1,5 +1,8 @@
 #include "base/PathParts.h"
 
+#include <cstdlib>
+#include <unistd.h>
+
 namespace {
 
 template <typename Path> qsizetype LastDelimiter(const Path& path) {
@@ -22,4 +25,15 @@ QString FolderPart(const QString& path) {
 
 QByteArray FolderPart(const QByteArray& path) {
     return path.left(LastDelimiter(path) + 1);
+}
+
+QByteArray WholePath(const QByteArray& path) {
+    if (path.startsWith('/'))
+        return path;
+    char* const folder = ::getcwd(nullptr, 0);
+    if (folder == nullptr)
+        return path;
+    const QByteArray whole = QByteArray(folder) + '/' + path;
+    std::free(folder);
+    return whole;
 }

@@ -15,3 +15,7 @@ QByteArray FileNamePart(const QByteArray& path);
 // Everything up to and including the last path delimiter; empty when there is none.
 QString FolderPart(const QString& path);
 QByteArray FolderPart(const QByteArray& path);
+
+// `path` made whole: one relative to the working folder has that folder put before it. Unchanged
+// when it is whole already, or when the working folder cannot be found.
+QByteArray WholePath(const QByteArray& path);

@@ -2,6 +2,7 @@
 
 #include "base/CheckedFile.h"
 #include "jobs/Progress.h"
+#include "jobs/SpanDigest.h"
 
 #include <atomic>
 #include <functional>
@@ -25,14 +26,19 @@ inline constexpr qint64 KernelCopyStep = 16 * 1024 * 1024;
 // The buffer of the read/write copy that stands in where the kernel cannot copy.
 inline constexpr qint64 FallbackBufferSize = 1024 * 1024;
 
+// The position of a pipe, or any file read or written from where it stands.
+inline constexpr qint64 WhereItStands = -1;
+
 // One stretch of a job's copy: `length` bytes of `from` at `fromPosition` into `to` at
-// `toPosition`.
+// `toPosition`. A `from` read where it stands gives up to `length` bytes, fewer only at its end,
+// and hands them to `digest` too, since they cannot be read a second time.
 struct CopySpan {
     const CheckedFile& from;
     qint64 fromPosition;
     const CheckedFile& to;
     qint64 toPosition;
     qint64 length;
+    SpanDigest* digest = nullptr;
 };
 
 // The copy loop of the split and the join: every read and write checked, the cancel flag read
@@ -41,18 +47,30 @@ class FileCopier {
 public:
     FileCopier(CopyMethod method, const std::atomic<bool>& cancel);
 
-    // Copies the span and returns the bytes copied: all of them, or fewer after a cancel.
-    // `progress` gets the bytes of this span done so far whenever a report is due. When `from`
-    // ends early, throws a read fault of `from` with the reason `endedEarly`.
+    // Copies the span and returns the bytes copied: all of them, or fewer after a cancel or at
+    // the end of a `from` read where it stands. `progress` gets the bytes of this span done so
+    // far whenever a report is due. When a `from` read at a position ends early, throws a read
+    // fault of `from` with the reason `endedEarly`.
     qint64 Copy(const CopySpan& span, FaultReason endedEarly,
                 const std::function<void(qint64 copied)>& progress);
 
+    // Whether `from`, read where it stands, has bytes left and the job goes on: reads up to
+    // `count` of them ahead, for the next Copy from it to begin with. A span copied next is begun
+    // only when there is something to copy into it.
+    bool MoreToCome(const CheckedFile& from, qint64 count);
+
 private:
+    // Reads `count` bytes of a stream into the buffer, waiting for them as long as the job is not
+    // cancelled; fewer at its end, or once cancelled.
+    qint64 ReadStream(const CheckedFile& from, qint64 count);
     // Moves the next bytes of the span through the buffer; 0 at the end of `from`.
     qint64 CopyThroughBuffer(const CopySpan& span, qint64 copied);
 
     CopyMethod method;
     const std::atomic<bool>& cancel;
     std::vector<char> buffer;
+    // A stream's bytes are read into one buffer while the other one's are digested.
+    std::vector<char> digestedBuffer;
+    qint64 readAhead = 0; // the bytes at the buffer's start that MoreToCome read
     ProgressClock clock;
 };

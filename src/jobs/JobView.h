@@ -19,8 +19,7 @@ public:
     virtual ~JobView() = default;
     // At the start (0), after each piece, and back to 0 after a cancel.
     virtual void ShowProgress(const JobProgress& progress) = 0;
-    // While bytes are copied, about ten times a second. The window's bar moves by pieces and
-    // leaves this out.
+    // While bytes are copied, about ten times a second.
     virtual void ShowBytes(const JobProgress&) {}
     // As the job is about to create a file of its own: a piece, the checksum list, or the joined
     // file.

@@ -2,6 +2,7 @@
 
 #include "base/CheckedFile.h"
 #include "base/PathParts.h"
+#include "base/RegularFile.h"
 #include "jobs/JobThread.h"
 #include "jobs/JoinedFile.h"
 #include "jobs/ListedSet.h"
@@ -13,22 +14,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <numeric>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
-
-// Why the chosen piece is no file to join; nothing when it is a regular file.
-std::optional<FileFault> WhyNotAPiece(const QByteArray& path) {
-    struct stat info {};
-    if (::stat(path.constData(), &info) != 0)
-        return FileFault::System(FileStep::Open, path, path.isEmpty() ? ENOENT : errno);
-    if (S_ISDIR(info.st_mode))
-        return FileFault::System(FileStep::Open, path, EISDIR);
-    if (!S_ISREG(info.st_mode))
-        return FileFault::Own(FileStep::Open, path, FaultReason::NotARegularFile);
-    return std::nullopt;
-}
 
 // Writing the joined file must never empty a file that the join reads: the chosen piece, or any
 // piece of its set. Compared by identity, so links and other spellings of a path are caught too.
@@ -45,13 +33,25 @@ bool TargetIsReadByTheJoin(const QByteArray& target, const TJoinJob& job, const 
     return false;
 }
 
-// The sizes of pieces 1, 2, … up to the first number that does not exist; cut short by a cancel.
+// The piece of that name, or nothing where the set ends: no file bears the name, or the system
+// refuses the name as too long, so that no piece can bear it.
+std::optional<CheckedFile> OpenIfPiece(const QByteArray& name) {
+    try {
+        return CheckedFile::OpenIfExists(name);
+    } catch (const FileIoError& error) {
+        if (error.Fault().reason != FaultReason::SystemError || error.Fault().error != ENAMETOOLONG)
+            throw;
+        return std::nullopt;
+    }
+}
+
+// The sizes of pieces 1, 2, … up to the first number that no piece bears; cut short by a cancel.
 // A piece that exists but cannot be opened stops the join, and so does one that is no regular
 // file: /dev/zero would pass for a whole piece.
 std::vector<qint64> MeasureSet(const PieceSet& set, const JobControl& control) {
     std::vector<qint64> sizes;
     for (qint64 k = 1; !control.cancel; ++k) {
-        auto piece = CheckedFile::OpenIfExists(set.PieceName(k));
+        auto piece = OpenIfPiece(set.PieceName(k));
         if (!piece)
             break;
         sizes.push_back(piece->Size());
@@ -78,11 +78,13 @@ std::optional<FileFault> RefuseAGap(const PieceSet& set, qint64 missing) {
 }
 
 // A split writes pieces of one size and a last one no larger. Any other shape is a set mixed from
-// two splits, or one that a stopped split left short, whose join would be a wrong file.
+// two splits, or one that a stopped split left short, whose join would be a wrong file. A lone
+// empty piece is what a split of an empty standard input writes.
 void RefuseAnotherShape(const PieceSet& set, const std::vector<qint64>& sizes) {
     for (size_t i = 0; i < sizes.size(); ++i) {
         const bool last = i + 1 == sizes.size();
-        if (sizes[i] > 0 && (last ? sizes[i] <= sizes[0] : sizes[i] == sizes[0]))
+        if ((sizes[i] > 0 || sizes.size() == 1) &&
+            (last ? sizes[i] <= sizes[0] : sizes[i] == sizes[0]))
             continue;
         throw FileIoError(FileFault::Compared(
             FileStep::Read, set.PieceName(qint64(i) + 1), FaultReason::PieceOutOfShape,
@@ -104,8 +106,13 @@ int JoinedPercent(qint64 done, qint64 total) {
 }
 
 JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
-    if (const auto fault = WhyNotAPiece(job.PiecePath))
+    if (const auto fault = WhyNotARegularFile(job.PiecePath))
         return {JobOutcome::End::PieceUnopened, *fault};
+    // Its set would be looked for under names that no split wrote. No file was opened for it:
+    // the name alone is refused.
+    if (!IsPieceName(job.PiecePath))
+        throw FileIoError(
+            FileFault::Own(FileStep::None, {}, FaultReason::NotAPiece, job.PiecePath));
     const PieceSet set = PieceSet::FromPiece(job.PiecePath);
     const QByteArray target = set.JoinedFileName(job.DestFolder);
 
@@ -119,14 +126,23 @@ JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
     const ListedSet listed = ListedSet::Read(set, pieceCount, FileNamePart(target));
     if (!job.AnySizes)
         RefuseAnotherShape(set, sizes);
-    if (TargetIsReadByTheJoin(target, job, set, pieceCount))
-        throw FileIoError(FileFault::Own(FileStep::Create, target, FaultReason::ReadByTheJoin));
+    // Standard output can be a piece of the set too, given with ">>".
+    const QByteArray written = job.ToStandardOutput ? QByteArray("/dev/stdout") : target;
+    if (TargetIsReadByTheJoin(written, job, set, pieceCount))
+        throw FileIoError(FileFault::Own(FileStep::Create, written, FaultReason::ReadByTheJoin));
     const qint64 total = std::accumulate(sizes.begin(), sizes.end(), qint64(0));
-    view.ShowCreatingFile(target);
-    // A result that the list will check takes its name only once every check has passed.
-    JoinedFile joined(target, {TemporaryFolder(), FolderPart(job.PiecePath)}, total,
-                      listed.ChecksWhole() ? JoinedFile::Naming::OnceChecked
-                                           : JoinedFile::Naming::AtOnce);
+    std::optional<CheckedFile> standardOutput;
+    std::optional<JoinedFile> joined;
+    if (job.ToStandardOutput) {
+        standardOutput.emplace(CheckedFile::StandardOutput());
+    } else {
+        view.ShowCreatingFile(target);
+        // A result that the list will check takes its name only once every check has passed.
+        joined.emplace(
+            target, QList<QByteArray>{TemporaryFolder(), FolderPart(job.PiecePath)}, total,
+            listed.ChecksWhole() ? JoinedFile::Naming::OnceChecked : JoinedFile::Naming::AtOnce);
+    }
+    const CheckedFile& output = standardOutput ? *standardOutput : joined->Output();
 
     // Only the measured set is copied, and only as measured: a piece that came, went or changed
     // size in between would make the joined file differ from what the progress and the success
@@ -151,8 +167,8 @@ JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
             qint64 copied = 0;
             try {
                 copied = copier.Copy(
-                    {piece, 0, joined.Output(), done, size}, FaultReason::PieceEndedEarly,
-                    [&](qint64 copied) {
+                    {piece, 0, output, standardOutput ? WhereItStands : done, size},
+                    FaultReason::PieceEndedEarly, [&](qint64 copied) {
                         view.ShowBytes({JoinedPercent(done + copied, total), done + copied, total});
                     });
             } catch (...) {
@@ -173,7 +189,10 @@ JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
         if (!control.cancel) {
             if (digest)
                 listed.CheckWhole(target, digest->Final());
-            joined.Finish();
+            if (joined)
+                joined->Finish();
+            else
+                standardOutput->Close();
             JobOutcome done{JobOutcome::End::Done, {}, {}, listed.Check()};
             done.gapsUnchecked = gapsUnchecked;
             return done;
@@ -181,7 +200,8 @@ JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
     } catch (const FileIoError& error) {
         outcome = {JobOutcome::End::Failed, error.Fault()};
     }
-    outcome.remains = joined.Remains(done);
+    if (joined)
+        outcome.remains = joined->Remains(done);
     return outcome;
 }
 
@@ -189,7 +209,7 @@ JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
 
 void JoinWorker(const TJoinJob& job, JobControl& control, JobView& view) {
     RunJob(control, view, [&] {
-        return JoinWithRepair(job.PiecePath, control, view,
+        return JoinWithRepair(job.PiecePath, job.ToStandardOutput, control, view,
                               [&] { return JoinPieces(job, control, view); });
     });
 }

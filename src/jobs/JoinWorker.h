@@ -13,6 +13,10 @@ struct TJoinJob {
     CopyMethod Method = CopyMethod::Blocks;
     // Joins a set of any sizes whole; otherwise only the shape that a split makes is joined.
     bool AnySizes = false;
+    // Writes the joined bytes to standard output instead of a file in DestFolder. Every check
+    // that comes before the first byte of a join into a file comes before it too; a piece found
+    // wrong later fails the join after its bytes went out.
+    bool ToStandardOutput = false;
 };
 
 // Joins the chosen piece's set into DestFolder, reporting through `view`.

@@ -23,17 +23,30 @@ std::optional<qint64> PlainNumber(QByteArrayView digits) {
     return fits ? std::optional(number) : std::nullopt;
 }
 
-// How many bytes of `name` precede the piece number, when it names a piece from the tenth on:
-// "x.0010" → 4. Pieces 1 to 9 keep the one-character rule, which gives the same prefix.
-std::optional<qsizetype> TenthOnPrefixLength(const QByteArray& name) {
+// Where a piece's number starts in `name`, and the number, when `name` ends in ".00" and a number
+// written without leading zeros: "x.0010" → 4 and 10.
+struct PieceSuffix {
+    qsizetype start;
+    qint64 number;
+};
+std::optional<PieceSuffix> FindPieceSuffix(const QByteArray& name) {
     const qsizetype mark = name.lastIndexOf(PieceMark);
     if (mark < 0)
         return std::nullopt;
     const qsizetype start = mark + PieceMark.size();
     const auto number = PlainNumber(QByteArrayView(name).sliced(start));
-    if (!number || *number < 10)
+    if (!number)
         return std::nullopt;
-    return start;
+    return PieceSuffix{start, *number};
+}
+
+// How many bytes of `name` precede the piece number, when it names a piece from the tenth on:
+// "x.0010" → 4. Pieces 1 to 9 keep the one-character rule, which gives the same prefix.
+std::optional<qsizetype> TenthOnPrefixLength(const QByteArray& name) {
+    const auto suffix = FindPieceSuffix(name);
+    if (!suffix || suffix->number < 10)
+        return std::nullopt;
+    return suffix->start;
 }
 
 } // namespace
@@ -98,9 +111,9 @@ std::vector<qint64> PieceSet::ExistingNumbers(int* listingError) const {
 }
 
 bool IsPieceName(const QByteArray& path) {
-    const QByteArray name = FileNamePart(path);
-    const qsizetype mark = name.lastIndexOf(PieceMark);
-    return mark > 0 && PlainNumber(QByteArrayView(name).sliced(mark + PieceMark.size()));
+    // A piece's name begins with the name of the file that was split.
+    const auto suffix = FindPieceSuffix(FileNamePart(path));
+    return suffix && suffix->start > PieceMark.size();
 }
 
 QByteArray PieceFileName(const QByteArray& destFolder, const QByteArray& sourceFile, qint64 n) {

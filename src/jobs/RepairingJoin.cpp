@@ -52,8 +52,9 @@ bool ListChecksTheJoin(const PieceSet& set, qint64 pieceCount) {
     }
 }
 
-// Whether a join ended by a fault that the set's recovery files may mend.
-bool MendableByRepair(const JobOutcome& outcome) {
+// Whether a join ended by a fault that the set's recovery files may mend, and that it may start
+// again after: a join that `streams` has let out the bytes read before a wrong piece.
+bool MendableByRepair(const JobOutcome& outcome, bool streams) {
     const FileFault& fault = outcome.fault;
     if (outcome.end == JobOutcome::End::PieceUnopened)
         return fault.reason == FaultReason::SystemError && fault.error == ENOENT;
@@ -64,6 +65,7 @@ bool MendableByRepair(const JobOutcome& outcome) {
     case FaultReason::PieceOutOfShape:
     case FaultReason::PieceEndedEarly:
     case FaultReason::DigestDiffers:
+        return !streams;
     case FaultReason::ListedPieceMissing:
         return true;
     case FaultReason::SystemError:
@@ -84,8 +86,8 @@ JobOutcome Attempt(const std::function<JobOutcome()>& join) {
 
 } // namespace
 
-JobOutcome JoinWithRepair(const QByteArray& piecePath, JobControl& control, JobView& view,
-                          const std::function<JobOutcome()>& join) {
+JobOutcome JoinWithRepair(const QByteArray& piecePath, bool streams, JobControl& control,
+                          JobView& view, const std::function<JobOutcome()>& join) {
     const PieceSet set = PieceSet::FromPiece(piecePath);
     const QByteArray index = set.RecoveryIndexName();
     if (!IdentityOf(index))
@@ -105,7 +107,7 @@ JobOutcome JoinWithRepair(const QByteArray& piecePath, JobControl& control, JobV
             return outcome;
     }
     JobOutcome joined = Attempt(join);
-    if (!repaired && MendableByRepair(joined)) {
+    if (!repaired && MendableByRepair(joined, streams)) {
         const JobOutcome outcome = repair();
         // Recovery files that describe no set leave the join as it would be without them, and a
         // set that they find whole was refused for a reason of its own.

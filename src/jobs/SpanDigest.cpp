@@ -43,15 +43,34 @@ void SpanDigest::DigestSpan(Md5Digest& digest, const CheckedFile& file, qint64 p
     }
 }
 
-void SpanDigest::Start(const CheckedFile& file, qint64 position, qint64 length) {
+void SpanDigest::BeginSpan(const QByteArray& path) {
     Wait();
     if (each && !each->digest.Init())
-        FailDigest(file.Path());
+        FailDigest(path);
+}
+
+void SpanDigest::Start(const CheckedFile& file, qint64 position, qint64 length) {
+    BeginSpan(file.Path());
     const auto policy = length < SmallestSpanOnAThread ? std::launch::deferred : std::launch::async;
     for (Stream* stream : {&whole, each ? &*each : nullptr})
         if (stream)
             stream->pending = std::async(policy, [this, stream, &file, position, length] {
                 DigestSpan(stream->digest, file, position, length);
+            });
+}
+
+void SpanDigest::StartGiven() {
+    BeginSpan({});
+}
+
+void SpanDigest::Add(const char* bytes, qint64 count) {
+    Wait();
+    const auto policy = count < SmallestSpanOnAThread ? std::launch::deferred : std::launch::async;
+    for (Stream* stream : {&whole, each ? &*each : nullptr})
+        if (stream)
+            stream->pending = std::async(policy, [stream, bytes, count] {
+                if (!stream->digest.Update(bytes, size_t(count)))
+                    FailDigest({});
             });
 }
 

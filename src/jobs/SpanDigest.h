@@ -25,6 +25,11 @@ public:
     // Starts on `length` bytes of `file` at `position`, once the span before is done. The file
     // stays open until Wait, SpanFinal or Stop returns.
     void Start(const CheckedFile& file, qint64 position, qint64 length);
+    // Starts on a span whose bytes are given to Add as they come, once the span before is done.
+    void StartGiven();
+    // Digests the next bytes of the span started by StartGiven, once the bytes before are done,
+    // while the caller goes on: `bytes` must stay as they are until the next call but Start.
+    void Add(const char* bytes, qint64 count);
     // Waits for the span started last; throws what its reading threw.
     void Wait();
     // Waits for the span started last and gives its own digest (WholeAndEach only).
@@ -39,6 +44,8 @@ private:
         Md5Digest digest;
         std::future<void> pending;
     };
+    // Waits for the span before, and begins the next one's own digest; `path` names its file.
+    void BeginSpan(const QByteArray& path);
     void DigestSpan(Md5Digest& digest, const CheckedFile& file, qint64 position, qint64 length);
     static void WaitFor(Stream& stream);
     static Md5Digest::Bytes Finish(Stream& stream);

@@ -14,13 +14,13 @@ QByteArray IndexOf(const TSplitJob& job) {
 
 } // namespace
 
-void RefuseUnprotectableSet(const TSplitJob& job, qint64 pieceCount) {
+void RefuseUnprotectableSet(const TSplitJob& job, std::optional<qint64> pieceCount) {
     if (job.RecoveryPieces <= 0)
         return;
-    if (pieceCount > GaloisField::ConstantCount)
+    if (pieceCount && *pieceCount > GaloisField::ConstantCount)
         throw FileIoError(FileFault::Compared(
             FileStep::Create, IndexOf(job), FaultReason::TooManyPieces,
-            QByteArray::number(pieceCount), QByteArray::number(GaloisField::ConstantCount)));
+            QByteArray::number(*pieceCount), QByteArray::number(GaloisField::ConstantCount)));
     if (job.RecoveryPieces > GaloisField::ExponentCount)
         throw FileIoError(FileFault::Compared(FileStep::Create, IndexOf(job),
                                               FaultReason::TooManyRecoveryPieces,

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -41,7 +42,8 @@ std::optional<CheckedFile> CreateWhenFree(const QByteArray& path, const JobContr
 // Only a name that is already there can lead to the source, through a link of either kind; its
 // lock cannot be relied on to refuse it, since some filesystems take no locks.
 void RefuseWritingOverTheSource(const TSplitJob& job, const PieceSet& set, qint64 pieceCount) {
-    const auto source = IdentityOf(job.SourceFile);
+    // Standard input can be a piece of the set too, given with "<".
+    const auto source = IdentityOf(job.FromStandardInput ? "/dev/stdin" : job.SourceFile);
     if (!source)
         return;
     for (const qint64 k : set.ExistingNumbers())
@@ -88,32 +90,45 @@ std::optional<qint64> PieceSizeForCount(qint64 size, qint64 count) {
     return pieceSize;
 }
 
+// The split's source: the file and the size measured at its start, or standard input, whose
+// size is known only at its end.
+struct SplitSource {
+    CheckedFile file;
+    std::optional<qint64> size;
+};
+
 JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& view) {
-    const bool byCount = job.PieceCount > 0;
+    const bool byCount = job.PieceCount > 0 && !job.FromStandardInput;
     if (!byCount && job.ChunkSize <= 0)
         return {JobOutcome::End::NoPieceSize};
-    std::optional<CheckedFile> source;
+    std::optional<SplitSource> source;
     try {
-        source.emplace(CheckedFile::OpenForReading(job.SourceFile));
+        if (job.FromStandardInput)
+            source.emplace(CheckedFile::StandardInput());
+        else
+            source.emplace(CheckedFile::OpenForReading(job.SourceFile));
     } catch (const FileIoError& error) {
         return {JobOutcome::End::SourceUnopened, error.Fault()};
     }
-    const qint64 size = source->Size();
+    if (!job.FromStandardInput)
+        source->size = source->file.Size();
     const std::optional<qint64> chunkSize =
-        byCount ? PieceSizeForCount(size, job.PieceCount) : job.ChunkSize;
+        byCount ? PieceSizeForCount(*source->size, job.PieceCount) : job.ChunkSize;
     if (!chunkSize) {
         JobOutcome unfit{JobOutcome::End::CountUnfit};
-        unfit.sourceSize = size;
+        unfit.sourceSize = *source->size;
         unfit.piecesAsked = job.PieceCount;
         return unfit;
     }
-    // One piece of the whole file is a split only when it was asked for by count.
-    if (!byCount && *chunkSize >= size)
+    // One piece of the whole file is a split only when it was asked for by count. What standard
+    // input gave is kept whatever its size: it cannot be read again.
+    if (source->size && !byCount && *chunkSize >= *source->size)
         return {JobOutcome::End::TooSmallToSplit};
     const PieceSet set = PieceSet::FromSource(job.DestFolder, job.SourceFile);
-    const qint64 pieceCount = (size - 1) / *chunkSize + 1;
+    qint64 pieceCount =
+        source->size ? (*source->size - 1) / *chunkSize + 1 : std::numeric_limits<qint64>::max();
     RefuseWritingOverTheSource(job, set, pieceCount);
-    RefuseUnprotectableSet(job, pieceCount);
+    RefuseUnprotectableSet(job, source->size ? std::optional(pieceCount) : std::nullopt);
 
     // The list comes first, so that a split stopped in any way leaves one that says so.
     std::optional<CheckedFile> listFile = CreateWhenFree(set.ChecksumFileName(), control, view);
@@ -128,6 +143,7 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& vi
     qint64 done = 0;
     qint64 lastWritten = 0;
     bool cutShort = false;
+    bool ended = false; // standard input has reached its end
     bool grew = false;
     // A split that wrote nothing has left the folder as it was, with nothing to tell.
     const auto leftAfterStop = [&] {
@@ -135,8 +151,16 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& vi
                    ? LeftoverPieces{}
                    : PiecesLeftAfter(set, lastWritten, cutShort, true);
     };
+    // Standard input's total is known only at its end, and then no longer needed.
+    const qint64 total = source->size.value_or(0);
+    const auto progress = [&](qint64 bytes) {
+        return JobProgress{total > 0 ? ProgressPercent(bytes, total) : 0, bytes, total};
+    };
     try {
-        for (qint64 n = 1; done < size && !control.cancel; ++n) {
+        for (qint64 n = 1; (source->size ? done < *source->size : !ended) && !control.cancel; ++n) {
+            // A piece after the first is begun only when standard input has more to give.
+            if (!source->size && n > 1 && !copier.MoreToCome(source->file, *chunkSize))
+                break;
             // A piece that cannot be created is named by the fault, not among the leftovers.
             lastWritten = n;
             auto piece = CreateWhenFree(set.PieceName(n), control, view);
@@ -146,24 +170,32 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& vi
             }
             cutShort = true;
             // The pieces cover the size measured at the start, even when the source grows.
-            const qint64 length = std::min(*chunkSize, size - done);
-            if (digest)
-                digest->Start(*source, done, length);
-            const qint64 written = copier.Copy(
-                {*source, done, *piece, 0, length}, FaultReason::SourceShrank, [&](qint64 copied) {
-                    view.ShowBytes({ProgressPercent(done + copied, size), done + copied, size});
-                });
+            const qint64 length =
+                source->size ? std::min(*chunkSize, *source->size - done) : *chunkSize;
+            const qint64 from = source->size ? done : WhereItStands;
+            if (digest && source->size)
+                digest->Start(source->file, done, length);
+            else if (digest)
+                digest->StartGiven();
+            const qint64 written =
+                copier.Copy({source->file, from, *piece, 0, length,
+                             source->size ? nullptr : (digest ? &*digest : nullptr)},
+                            FaultReason::SourceShrank,
+                            [&](qint64 copied) { view.ShowBytes(progress(done + copied)); });
             if (digest)
                 digest->Wait();
             done += written;
             piece->Close();
-            cutShort = written < length;
+            ended = !source->size && written < length && !control.cancel;
+            cutShort = written < length && !ended;
             if (digest && !cutShort)
                 list.AddPiece(FileNamePart(set.PieceName(n)), digest->SpanFinal());
-            view.ShowProgress({ProgressPercent(done, size), done, size});
+            view.ShowProgress(progress(done));
         }
-        grew = source->Size() > size;
-        source->Close();
+        if (!source->size)
+            pieceCount = lastWritten;
+        grew = source->size && source->file.Size() > *source->size;
+        source->file.Close();
         if (!control.cancel) {
             if (digest)
                 list.Finish(FileNamePart(job.SourceFile), digest->Final());

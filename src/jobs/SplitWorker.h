@@ -17,6 +17,10 @@ struct TSplitJob {
     // Above 0: the split makes this many pieces instead, of one size and a last one no larger,
     // none empty, and ChunkSize is not used. A file that no piece size cuts so is not split.
     qint64 PieceCount = 0;
+    // Splits standard input, read to its end, into pieces of ChunkSize bytes, the last one
+    // holding the rest, however little; SourceFile then only names the set. PieceCount is not
+    // used: the size is not known before the end.
+    bool FromStandardInput = false;
     // Above 0: once the pieces are written, recovery files beside them can rebuild this many of
     // them, lost or damaged.
     int RecoveryPieces = 0;

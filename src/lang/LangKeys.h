@@ -201,9 +201,7 @@ inline constexpr Text MSG_REASON_TOO_FEW_RECOVERY{
     "damaged or missing pieces: %1; the recovery files can rebuild only %2"};
 inline constexpr Text MSG_REASON_UNSOLVABLE{
     "MSG_REASON_UNSOLVABLE", "the recovery files at hand cannot rebuild these pieces together"};
-
-// The terminal's alone, in its built-in English, outside All: the window joins such a name as
-// the piece it is given. %1 is the name given to join.
+// Both views refuse a name to join that no split writes with these words; %1 is that name.
 inline constexpr Text MSG_NOT_A_PIECE{"MSG_NOT_A_PIECE",
                                       "%1 is not a piece of a set (NAME.001, NAME.002, …)"};
 
@@ -308,6 +306,7 @@ inline constexpr std::array All{
     MSG_REASON_LIST_UNFINISHED,
     MSG_REASON_PIECE_NOT_LISTED,
     MSG_REASON_LISTED_MISSING,
+    MSG_NOT_A_PIECE,
     MSG_REASON_TOO_MANY_PIECES,
     MSG_REASON_TOO_MANY_RECOVERY,
     MSG_REASON_NO_RECOVERY_SET,

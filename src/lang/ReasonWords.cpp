@@ -52,6 +52,8 @@ const LangKey::Text& OwnReasonText(FaultReason reason) {
         return LangKey::MSG_REASON_PIECE_NOT_LISTED;
     case FaultReason::ListedPieceMissing:
         return LangKey::MSG_REASON_LISTED_MISSING;
+    case FaultReason::NotAPiece:
+        return LangKey::MSG_NOT_A_PIECE;
     case FaultReason::TooManyPieces:
         return LangKey::MSG_REASON_TOO_MANY_PIECES;
     case FaultReason::TooManyRecoveryPieces:
@@ -82,6 +84,7 @@ QString ReasonWords(const FileFault& fault, const Wording& wording) {
     case FaultReason::ListUnfinished:
     case FaultReason::PieceNotListed:
     case FaultReason::ListedPieceMissing:
+    case FaultReason::NotAPiece:
     case FaultReason::NameOutsideFolder:
         return wording.text(OwnReasonText(fault.reason)).arg(wording.shown(fault.other));
     case FaultReason::PieceOutOfShape:

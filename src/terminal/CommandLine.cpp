@@ -1,7 +1,7 @@
 #include "terminal/CommandLine.h"
 
 #include "base/AppInfo.h"
-#include "terminal/QuotedName.h"
+#include "base/QuotedName.h"
 #include "terminal/TerminalOutput.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "terminal/SplitCommand.h"
 
+#include "base/QuotedName.h"
 #include "jobs/SplitWorker.h"
-#include "terminal/QuotedName.h"
 #include "terminal/TerminalJob.h"
 
 #include <QRegularExpression>
@@ -14,8 +14,9 @@ constexpr qint64 DefaultPieceSize = 100 * 1024 * 1024;
 
 struct SplitOptions : JobCommandOptions {
     std::optional<qint64> size;
-    std::optional<qint64> count; // the number of pieces, instead of their size
-    bool checksum = true;        // the set's list, unless asked not to write it
+    std::optional<qint64> count;    // the number of pieces, instead of their size
+    bool checksum = true;           // the set's list, unless asked not to write it
+    std::optional<QByteArray> name; // the set's name, for a split of standard input
     int recovery = 0;
 };
 
@@ -81,6 +82,12 @@ const QList<OptionRule<SplitOptions>> Rules{
      [](SplitOptions& options, const QByteArray& value) { options.size = PieceSize(value); }},
     {{'n', "number", "N", "N pieces of one size, but the last no larger"},
      [](SplitOptions& options, const QByteArray& value) { options.count = PieceCount(value); }},
+    {{0, "name", "NAME", "with FILE -, name the pieces NAME.001, NAME.002, ..."},
+     [](SplitOptions& options, const QByteArray& value) {
+         if (value.isEmpty())
+             throw UsageProblem("the name of --name is empty");
+         options.name = value;
+     }},
     DestinationRule<SplitOptions>("write into FOLDER instead of FILE's own folder"),
     {{'m', "checksum", nullptr, "write FILE.md5 (the default)"},
      [](SplitOptions& options, const QByteArray&) { options.checksum = true; }},
@@ -100,17 +107,29 @@ int Split(const SplitOptions& options) {
     const QByteArray file = OnlyOperand(options, "file");
     if (options.size && options.count)
         throw UsageProblem("cannot split in more than one way: give --size or --number");
-    const std::optional<QByteArray> folder = DestinationFolder(options.destination, file);
+    // "-" is standard input, as coreutils' split reads it; its pieces need a name of their own.
+    const bool fromStandardInput = file == "-";
+    if (fromStandardInput && !options.name)
+        throw UsageProblem("a split of standard input needs --name NAME for its pieces");
+    if (fromStandardInput && options.count)
+        throw UsageProblem("cannot split standard input into a number of pieces: its size is not "
+                           "known before its end; give --size");
+    if (!fromStandardInput && options.name)
+        throw UsageProblem("--name names the pieces of standard input (-) alone; FILE's pieces "
+                           "take FILE's name");
+    const QByteArray setName = fromStandardInput ? *options.name : file;
+    const std::optional<QByteArray> folder = DestinationFolder(options.destination, setName);
     if (!folder)
         return 1;
-    const TSplitJob job{file,
-                        *folder,
-                        options.size.value_or(DefaultPieceSize),
-                        CopyMethod::Kernel,
-                        options.checksum,
-                        options.count.value_or(0),
-                        options.recovery};
-    return RunTerminalJob(file, options.verbose, [&](JobControl& control, JobView& view) {
+    TSplitJob job{setName,
+                  *folder,
+                  options.size.value_or(DefaultPieceSize),
+                  CopyMethod::Kernel,
+                  options.checksum,
+                  options.count.value_or(0)};
+    job.FromStandardInput = fromStandardInput;
+    job.RecoveryPieces = options.recovery;
+    return RunTerminalJob(setName, options.verbose, [&](JobControl& control, JobView& view) {
         SplitWorker(job, control, view);
     });
 }
@@ -120,12 +139,15 @@ int Split(const SplitOptions& options) {
 const Command& SplitCommand() {
     static const Command command{
         "split",
-        "FILE",
+        "FILE\n  or:  pellacorn split [OPTION]... --name NAME -",
         "Write FILE.001, FILE.002, ... each of SIZE bytes but the last, which holds the rest;\n"
         "or N pieces, each of the size that makes N, but the last no larger. Beside them,\n"
         "FILE.md5: md5sum's line for each piece and, once the split has finished, for the\n"
         "whole file. A split that is stopped leaves FILE.md5 without the whole file's\n"
-        "line, and a join of its pieces is refused.\n",
+        "line, and a join of its pieces is refused. With - for FILE, standard input is\n"
+        "read to its end into NAME.001, NAME.002, ... and NAME.md5, in NAME's folder\n"
+        "unless -d is given: each piece is complete before the next begins, and the last\n"
+        "one holds the rest, however little (an empty input makes one empty piece).\n",
         Spellings(Rules),
         "SIZE is a whole number of bytes, or one followed by K, M or G (powers of 1024)\n"
         "or KB, MB or GB (powers of 1000).\n",

@@ -1,10 +1,10 @@
 #include "terminal/TerminalChecksum.h"
 
+#include "base/QuotedName.h"
 #include "base/SystemReason.h"
 #include "checksum/ChecksumLines.h"
 #include "checksum/ComputeFileMD5.h"
 #include "jobs/JobControl.h"
-#include "terminal/QuotedName.h"
 #include "terminal/TerminalOutput.h"
 #include "terminal/TerminalWording.h"
 

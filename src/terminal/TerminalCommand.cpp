@@ -1,9 +1,9 @@
 #include "terminal/TerminalCommand.h"
 
+#include "base/QuotedName.h"
 #include "terminal/CommandLine.h"
 #include "terminal/JoinCommand.h"
 #include "terminal/Md5Command.h"
-#include "terminal/QuotedName.h"
 #include "terminal/RepairCommand.h"
 #include "terminal/SplitCommand.h"
 #include "terminal/TerminalOutput.h"
@@ -20,12 +20,23 @@ const QList<const Command*>& Commands() {
     return commands;
 }
 
+const Command* CommandNamed(const QByteArray& word) {
+    for (const Command* command : Commands())
+        if (word == command->name)
+            return command;
+    return nullptr;
+}
+
 QByteArray ProgramHelp() {
     QByteArray help =
         "Usage: pellacorn COMMAND [OPTION]... FILE...\n"
-        "  or:  pellacorn [Qt options]\n"
+        "  or:  pellacorn [Qt options] [FILE]\n"
+        "  or:  pellacorn [Qt options] --checksum FILE\n"
         "Split a file into numbered pieces, join such a set back into one file, or "
-        "print or\ncheck MD5 checksums. With no command, Pellacorn opens its window.\n";
+        "print or\ncheck MD5 checksums. With no command, Pellacorn opens its window: with "
+        "a piece of a\nset (NAME.001, ...) filled in on the Joiner, with any other FILE on "
+        "the Splitter, and\nwith --checksum on the Checksum tab, showing FILE's MD5. A "
+        "file named like a command\nis given as ./split.\n";
     QByteArray notes;
     for (const Command* command : Commands()) {
         help += QByteArray("\npellacorn ") + command->name + " [OPTION]... " + command->operands +
@@ -56,12 +67,9 @@ int Run(int argc, char* argv[]) {
         return ShowHelpText(ProgramHelp());
     if (first == "--version")
         return ShowHelpText(VersionLine());
-    for (const Command* command : Commands())
-        if (first == command->name)
-            return command->run(words);
-    if (first.startsWith('-'))
-        throw UsageProblem("unknown option " + QuotedName(first));
-    throw UsageProblem("unknown command " + QuotedName(first));
+    if (const Command* command = CommandNamed(first))
+        return command->run(words);
+    throw UsageProblem("unknown option " + QuotedName(first));
 }
 
 // Qt's own options, which the window takes, with one dash or two.
@@ -112,7 +120,10 @@ bool IsQtOption(QByteArray word) {
 } // namespace
 
 bool IsTerminalCommand(int argc, char* argv[]) {
-    return argc >= 2 && !IsQtOption(argv[1]);
+    if (argc < 2)
+        return false;
+    const QByteArray first = argv[1];
+    return CommandNamed(first) != nullptr || (first.startsWith('-') && !IsQtOption(first));
 }
 
 int RunTerminalCommand(int argc, char* argv[]) {

@@ -1,11 +1,11 @@
 #include "terminal/TerminalJob.h"
 
 #include "base/PathParts.h"
+#include "base/QuotedName.h"
 #include "base/SystemReason.h"
 #include "jobs/PieceNames.h"
 #include "jobs/UnstoppableWork.h"
 #include "terminal/CommandLine.h"
-#include "terminal/QuotedName.h"
 #include "terminal/TerminalJobView.h"
 #include "terminal/TerminalOutput.h"
 #include "terminal/TerminalWording.h"
@@ -54,7 +54,7 @@ QByteArray PieceOperand(const CommandOptions& options) {
     const QByteArray piece = OnlyOperand(options, "piece");
     if (!IsPieceName(piece))
         throw UsageProblem(InLocale(
-            TerminalWording().text(LangKey::MSG_NOT_A_PIECE).arg(TerminalWording().shown(piece))));
+            FaultWords(FileFault::Own(FileStep::None, {}, FaultReason::NotAPiece, piece))));
     return piece;
 }
 

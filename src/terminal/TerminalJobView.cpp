@@ -1,8 +1,8 @@
 #include "terminal/TerminalJobView.h"
 
 #include "base/PathParts.h"
+#include "base/QuotedName.h"
 #include "lang/OutcomeNotes.h"
-#include "terminal/QuotedName.h"
 #include "terminal/TerminalOutput.h"
 #include "terminal/TerminalWording.h"
 

@@ -1,7 +1,7 @@
 #include "terminal/TerminalWording.h"
 
+#include "base/QuotedName.h"
 #include "lang/ReasonWords.h"
-#include "terminal/QuotedName.h"
 
 namespace {
 
@@ -42,6 +42,11 @@ QString ReasonInEnglish(const FileFault& fault) {
 
 QString FaultWords(const FileFault& fault) {
     const QString reason = ReasonInEnglish(fault);
+    // The one file that a job reads and the one that it writes without a name of their own.
+    if (fault.path.isEmpty() && fault.step == FileStep::Read)
+        return QStringLiteral("cannot read standard input: ") + reason;
+    if (fault.path.isEmpty() && (fault.step == FileStep::Write || fault.step == FileStep::Close))
+        return QStringLiteral("cannot %1 standard output: %2").arg(StepWords(fault.step), reason);
     if (fault.path.isEmpty())
         return reason;
     // A file that is refused for what it holds, where no step of reading or writing failed.

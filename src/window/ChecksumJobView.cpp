@@ -4,19 +4,19 @@
 #include "jobs/JobThread.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QMetaObject>
 
-ChecksumJobView::ChecksumJobView(QEventLoop& wait)
-    : wait(&wait) {}
+ChecksumJobView::ChecksumJobView(QObject& window, Ending ended)
+    : window(&window)
+    , ended(std::move(ended)) {}
 
 void ChecksumJobView::ShowOutcome(const JobOutcome& outcome) {
     const QString digest = outcome.end == JobOutcome::End::Done ? found : QString();
-    // Queued, not blocking: the window may be gone, and with it the wait.
-    QMetaObject::invokeMethod(qApp, [view = shared_from_this(), digest] {
-        view->shown = digest;
-        if (view->wait)
-            view->wait->quit();
+    // Queued, not blocking: the window may be gone. Posted to the application, which outlives
+    // every window, and looked at there, on the window thread.
+    QMetaObject::invokeMethod(qApp, [window = window, ended = ended, digest] {
+        if (window)
+            ended(digest);
     });
 }
 

@@ -6,29 +6,30 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
-#include <memory>
+#include <functional>
 
-class QEventLoop;
+class QObject;
 
 // The checksum's job in the window: its worker finds the digest, and its ending hands the digest
-// to the window thread and ends the window's wait for it. Held by shared pointers: the worker may
-// outlive the wait when the window closes first.
-class ChecksumJobView : public JobView, public std::enable_shared_from_this<ChecksumJobView> {
+// to the window thread, which shows it in whatever event loop it runs then, a message box's
+// included. Held by shared pointers: the worker may outlive the window.
+class ChecksumJobView : public JobView {
 public:
-    explicit ChecksumJobView(QEventLoop& wait);
+    using Ending = std::function<void(const QString& digest)>;
+    // `ended` runs on the window thread once the job has ended, as long as `window` lives; it gets
+    // the digest, or the empty text for none.
+    ChecksumJobView(QObject& window, Ending ended);
 
     // On the worker's thread, before the job ends: the digest, or the empty text for none.
     void SetDigest(QString digest) { found = std::move(digest); }
-    // On the window thread: what the ended job found; empty until then, and after a failure.
-    QString Digest() const { return shown; }
 
     void ShowProgress(const JobProgress&) override {}
     void ShowOutcome(const JobOutcome& outcome) override;
 
 private:
-    QPointer<QEventLoop> wait;
+    QPointer<QObject> window;
+    Ending ended;
     QString found;
-    QString shown;
 };
 
 // The checksum job's body, on its worker thread: hands `view` the digest of `file`, or the empty

@@ -1,5 +1,7 @@
 #include "window/ClickableLabel.h"
 
+#include "window/AccessibleFactory.h"
+
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -37,10 +39,8 @@ private:
     ClickableLabel* Link() const { return static_cast<ClickableLabel*>(widget()); }
 };
 
-QAccessibleInterface* LinkInterface(const QString& className, QObject* object) {
-    if (className == QLatin1String(ClickableLabel::staticMetaObject.className()))
-        return new AccessibleLink(static_cast<ClickableLabel*>(object));
-    return nullptr;
+QAccessibleInterface* MakeLink(ClickableLabel* link) {
+    return new AccessibleLink(link);
 }
 
 } // namespace
@@ -49,10 +49,7 @@ ClickableLabel::ClickableLabel(QWidget* parent)
     : QLabel(parent) {
     // Reached with Tab, as links are; a click leaves the focus where it was.
     setFocusPolicy(Qt::TabFocus);
-    [[maybe_unused]] static const bool installed = [] {
-        QAccessible::installFactory(LinkInterface);
-        return true;
-    }();
+    InstallAccessibleFactory<ClickableLabel, MakeLink>();
 }
 
 void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {

@@ -1,22 +1,18 @@
 #include "window/DecorativePicture.h"
 
+#include "window/AccessibleFactory.h"
+
 #include <QAccessibleWidget>
 
 namespace {
 
-QAccessibleInterface* DecorationInterface(const QString& className, QObject* object) {
-    if (className == QLatin1String(DecorativePicture::staticMetaObject.className()))
-        return new QAccessibleWidget(static_cast<DecorativePicture*>(object),
-                                     QAccessible::Whitespace);
-    return nullptr;
+QAccessibleInterface* MakeDecoration(DecorativePicture* picture) {
+    return new QAccessibleWidget(picture, QAccessible::Whitespace);
 }
 
 } // namespace
 
 DecorativePicture::DecorativePicture(QWidget* parent)
     : QLabel(parent) {
-    [[maybe_unused]] static const bool installed = [] {
-        QAccessible::installFactory(DecorationInterface);
-        return true;
-    }();
+    InstallAccessibleFactory<DecorativePicture, MakeDecoration>();
 }

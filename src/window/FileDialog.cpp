@@ -2,6 +2,7 @@
 
 #include "window/ExistingPath.h"
 #include "window/MessageBox.h"
+#include "window/ShownName.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -33,7 +34,8 @@ std::optional<QString> PickFile(QWidget* owner, const QString& title, const QStr
         if (IsExistingFile(QFile::encodeName(file)))
             return file;
         // GTK's chooser takes a typed name of no file, where Qt's own keeps asking: so do we.
-        MessageBox::Show(owner, MessageBox::Kind::Warning, noSuchFile + QLatin1Char('\n') + file);
+        MessageBox::Show(owner, MessageBox::Kind::Warning,
+                         noSuchFile + QLatin1Char('\n') + ShownName(QFile::encodeName(file)));
         start = QFileInfo(file).path();
     }
 }

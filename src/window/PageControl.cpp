@@ -1,25 +1,12 @@
 #include "window/PageControl.h"
 
+#include "window/PageTabBar.h"
+
 #include <QShortcut>
-
-namespace {
-class FixedHeightTabBar : public QTabBar {
-public:
-    using QTabBar::QTabBar;
-
-protected:
-    QSize tabSizeHint(int index) const override {
-        return {QTabBar::tabSizeHint(index).width(), TabHeight};
-    }
-
-private:
-    static constexpr int TabHeight = 26;
-};
-} // namespace
 
 PageControl::PageControl(QWidget* parent)
     : QTabWidget(parent) {
-    setTabBar(new FixedHeightTabBar(this));
+    setTabBar(new PageTabBar(this));
     // The tab list alone takes the focus: a container that handed it on would be one more stop,
     // nameless and reported focused beside the tabs, for a screen reader.
     setFocusProxy(nullptr);

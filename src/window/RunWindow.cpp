@@ -3,11 +3,13 @@
 #include "base/AppInfo.h"
 #include "jobs/UnstoppableWork.h"
 #include "window/PellacornApplication.h"
+#include "window/StartFiles.h"
 #include "window/TfrmMain.h"
 #include "window/WindowFont.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <tuple>
@@ -55,6 +57,10 @@ void RunWindow(int argc, char* argv[]) {
     HandleEndingSignals(EndBySignal);
     TfrmMain frmMain;
     frmMain.show();
+    // What Qt left of the arguments, its own options taken out, once the window is on the screen:
+    // a message box or a checksum then opens over it.
+    const QList<QByteArray> given(argv + 1, argv + argc);
+    QTimer::singleShot(0, &frmMain, [&frmMain, given] { OpenStartFiles(frmMain, given); });
     const int code = app.exec();
 
     // Workers are never waited for: one may still be copying, or waiting on the window that is

@@ -23,7 +23,6 @@
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QEventLoop>
 #include <QFile>
 #include <QMimeData>
 #include <QScreen>
@@ -78,7 +77,8 @@ QFont WindowFont(int pixelSize) {
 TfrmMain::TfrmMain(QWidget* parent)
     : QWidget(parent)
     , Timer1(new QTimer(this))
-    , OpenDlg(*this) {
+    , OpenDlg(*this)
+    , desktop(*this) {
     // The pictures are compiled into a static library, whose resources need registering.
     Q_INIT_RESOURCE(images);
     [[maybe_unused]] static const bool frame = [] {
@@ -86,8 +86,8 @@ TfrmMain::TfrmMain(QWidget* parent)
         return true;
     }();
     setupUi(this);
-    splitView.emplace(*this, *SplitProgress, *cmdSplit, SplitTexts, SplitJob);
-    joinView.emplace(*this, *JoinProgress, *cmdJoin, JoinTexts, JoinJob);
+    splitView.emplace(*this, *SplitProgress, *cmdSplit, SplitTexts, SplitJob, &desktop);
+    joinView.emplace(*this, *JoinProgress, *cmdJoin, JoinTexts, JoinJob, &desktop);
     SetUpLook();
     ConnectHandlers();
     RunGuarded([this] { FormCreate(); });
@@ -238,9 +238,14 @@ void TfrmMain::SetLanguage() {
     const auto name = [](QWidget* control, const LangKey::Text& text) {
         control->setAccessibleName(GetLangText(text));
     };
-    name(imgFacebookLike, LangKey::FacebookHint);
-    name(imgTweet, LangKey::TweetHint);
-    name(imgDonate, LangKey::DonateHint);
+    // Speech input finds a control by the words it shows: each banner link is named by the word
+    // drawn in its picture first, then by where it leads.
+    for (const auto& [link, word, hint] :
+         {std::tuple{imgFacebookLike, "Like", LangKey::FacebookHint},
+          std::tuple{imgTweet, "Follow", LangKey::TweetHint},
+          std::tuple{imgDonate, "Donate", LangKey::DonateHint}})
+        link->setAccessibleName(
+            QStringLiteral("%1, %2").arg(QLatin1String(word), GetLangText(hint)));
     name(cmdSplitBrowse, LangKey::SplitBrowseName);
     name(cmdDestinationBrowse, LangKey::SplitDestinationBrowseName);
     name(SplitProgress, LangKey::SplitProgressName);
@@ -292,7 +297,9 @@ QPoint CentredTopLeft(const QRect& workArea, const QSize& outerSize) {
 void TfrmMain::closeEvent(QCloseEvent* event) {
     AppClosing = true;
     ChecksumJob.cancel = true;
-    emit closing();
+    // A running checksum ends with the window, its result unshown; nothing waits for its worker.
+    if (!Button1->isEnabled())
+        ShowChecksumResult({}, {});
     QWidget::closeEvent(event);
 }
 
@@ -342,8 +349,11 @@ bool TfrmMain::SelectFolder(QString& path) {
     return true;
 }
 
-QByteArray TfrmMain::PickFile(const QString& pattern, const QLineEdit* field) {
-    const QString filter = GetLangText(LangKey::MSG_ALL_FILES) + pattern;
+QByteArray TfrmMain::PickFile(const QStringList& patterns, const QLineEdit* field) {
+    QStringList filters;
+    for (const QString& pattern : patterns)
+        filters << QStringLiteral("%1 (%2)").arg(GetLangText(LangKey::MSG_ALL_FILES), pattern);
+    const QString filter = filters.join(QStringLiteral(";;"));
     return QFile::encodeName(OpenDlg
                                  .Pick(GetLangText(LangKey::MSG_SELECT_FILE),
                                        FolderPart(field->text()), filter,
@@ -351,8 +361,9 @@ QByteArray TfrmMain::PickFile(const QString& pattern, const QLineEdit* field) {
                                  .value_or(QString()));
 }
 
-void TfrmMain::PickFileAndFolder(const QString& filter, PathEdit* file, PathEdit* destination) {
-    const QByteArray chosen = PickFile(filter, file);
+void TfrmMain::PickFileAndFolder(const QStringList& patterns, PathEdit* file,
+                                 PathEdit* destination) {
+    const QByteArray chosen = PickFile(patterns, file);
     if (chosen.isEmpty())
         return;
     file->setPath(chosen);
@@ -366,7 +377,7 @@ void TfrmMain::PickDestination(PathEdit* destination) {
 }
 
 void TfrmMain::cmdSplitBrowseClick() {
-    PickFileAndFolder(QStringLiteral(" (*)"), txtSourceFile, txtSplitDestination);
+    PickFileAndFolder({QStringLiteral("*")}, txtSourceFile, txtSplitDestination);
 }
 
 void TfrmMain::cmdDestinationBrowseClick() {
@@ -374,7 +385,9 @@ void TfrmMain::cmdDestinationBrowseClick() {
 }
 
 void TfrmMain::cmdBrowseJoinClick() {
-    PickFileAndFolder(QStringLiteral(" (*.001)"), txtJoinPath, txtJoinDestination);
+    // The first pieces of sets first; any piece leads to its set, so every file after them.
+    PickFileAndFolder({QStringLiteral("*.001"), QStringLiteral("*")}, txtJoinPath,
+                      txtJoinDestination);
 }
 
 void TfrmMain::cmdBrowseJoinFolderClick() {
@@ -410,7 +423,7 @@ void TfrmMain::cmdSplitClick() {
 void TfrmMain::Button1Click() {
     if (!Button1->isEnabled())
         return;
-    const QByteArray file = PickFile(QStringLiteral(" (*)"), txtFileChecksum);
+    const QByteArray file = PickFile({QStringLiteral("*")}, txtFileChecksum);
     if (!file.isEmpty())
         CalculateFileChecksum(file);
 }
@@ -423,24 +436,26 @@ void TfrmMain::CalculateFileChecksum(const QByteArray& sFile) {
     Button1->setEnabled(false);
     txtMD5->clear();
     txtFileChecksum->setPath(sFile);
-    const QString result = RunChecksumWorker(sFile);
-    Timer1->stop();
-    if (!AppClosing)
-        txtMD5->setText(result);
-    Button1->setEnabled(true);
+    RunChecksumWorker(sFile);
 }
 
-QString TfrmMain::RunChecksumWorker(const QByteArray& file) {
-    QEventLoop wait;
-    connect(this, &TfrmMain::closing, &wait, &QEventLoop::quit);
-    const auto view = std::make_shared<ChecksumJobView>(wait);
+void TfrmMain::RunChecksumWorker(const QByteArray& file) {
+    // The ending comes as an event rather than through an event loop of the run's own: a loop
+    // nested here would hold the result back behind every box opened after it.
+    const auto view = std::make_shared<ChecksumJobView>(
+        *this, [this, file](const QString& digest) { ShowChecksumResult(file, digest); });
     ChecksumJob.cancel = AppClosing.load();
-    const bool started = StartJob(ChecksumJob, *view, [view, path = file, &control = ChecksumJob] {
-        ChecksumWorker(path, control, *view);
-    });
-    if (started && !AppClosing)
-        wait.exec();
-    return view->Digest();
+    StartJob(ChecksumJob, *view,
+             [view, path = file, &control = ChecksumJob] { ChecksumWorker(path, control, *view); });
+}
+
+void TfrmMain::ShowChecksumResult(const QByteArray& file, const QString& digest) {
+    Timer1->stop();
+    if (!AppClosing)
+        txtMD5->setText(digest);
+    Button1->setEnabled(true);
+    if (!AppClosing)
+        desktop.ChecksumEnded(file, digest);
 }
 
 void TfrmMain::Timer1Timer() {

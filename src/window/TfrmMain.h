@@ -4,6 +4,7 @@
 #include "lang/LangKeys.h"
 #include "lang/QtTranslations.h"
 #include "ui_TfrmMain.h"
+#include "window/DesktopSignals.h"
 #include "window/FileDialog.h"
 #include "window/WindowJobView.h"
 
@@ -23,8 +24,9 @@ public:
 
     // Puts the current language's captions, labels and hints on the window.
     void SetLanguage();
-    // Shows the MD5 of `sFile` in txtMD5, handling the window's events while it is computed.
-    // Returns once the result is shown or the window is closing; does nothing during a run.
+    // Starts the MD5 of `sFile`: txtMD5 shows the busy dots until its worker ends, and then the
+    // result at once, whatever the window does meanwhile, a message box open included. Does nothing
+    // during a run.
     void CalculateFileChecksum(const QByteArray& sFile);
 
     void ShowWarning(const QString& text);
@@ -44,7 +46,7 @@ public:
     std::atomic<bool>& CancelJoin = JoinJob.cancel;
     std::atomic<bool>& JoinRunning = JoinJob.running;
     // Set once the window starts closing and never cleared: a running checksum is cancelled, and
-    // the window stops waiting for it.
+    // its result is not shown.
     std::atomic<bool> AppClosing{false};
 
 public slots:
@@ -66,10 +68,6 @@ public slots:
     void chkChecksumListClick();
     void spnRecoveryChange();
 
-signals:
-    // The window has been asked to close; a running checksum stops waiting.
-    void closing();
-
 protected:
     // The close box, the window menu and Alt+F4 all arrive here.
     void closeEvent(QCloseEvent* event) override;
@@ -86,16 +84,23 @@ private:
     void ShowPictures();
     void ConnectHandlers();
     // The picked file's path, or the empty path on a cancel; the picker opens in the folder of
-    // the file that `field` holds.
-    QByteArray PickFile(const QString& filter, const QLineEdit* field);
+    // the file that `field` holds, and offers the files that each of `patterns` matches, the
+    // first of them at first.
+    QByteArray PickFile(const QStringList& patterns, const QLineEdit* field);
     // Fills a file field and its destination field, the file's own folder, from the picker.
-    void PickFileAndFolder(const QString& filter, PathEdit* file, PathEdit* destination);
+    void PickFileAndFolder(const QStringList& patterns, PathEdit* file, PathEdit* destination);
     void PickDestination(PathEdit* destination);
-    QString RunChecksumWorker(const QByteArray& file);
+    // Starts the checksum's worker, whose ending calls ShowChecksumResult on the window thread.
+    void RunChecksumWorker(const QByteArray& file);
+    // The end of a checksum run: the dots stop, the result is shown unless the window is closing,
+    // and the button takes a new file.
+    void ShowChecksumResult(const QByteArray& file, const QString& digest);
 
     FileDialog::OpenDialog OpenDlg;
     // Qt's own dialogs and buttons in the language the window shows.
     QtTranslations QtTexts;
+    // The jobs' progress and endings as the desktop shows them beside the window.
+    DesktopSignals desktop;
     // Set up once the controls exist.
     std::optional<WindowJobView> splitView;
     std::optional<WindowJobView> joinView;

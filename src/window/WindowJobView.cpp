@@ -4,13 +4,15 @@
 #include "lang/LangText.h"
 #include "lang/OutcomeNotes.h"
 #include "lang/ReasonWords.h"
+#include "window/DesktopSignals.h"
 #include "window/MessageBox.h"
+#include "window/ShownName.h"
 
-#include <QFile>
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
+#include <algorithm>
 
 const JobTexts SplitTexts{LangKey::SplitButton, LangKey::CMD_SPLIT, LangKey::MSG_SPLIT_SUCCESS,
                           LangKey::MSG_SPLIT_ERROR, LangKey::MSG_SPLIT_CANCEL};
@@ -23,7 +25,7 @@ namespace {
 const Wording& WindowWording() {
     static const Wording wording{
         [](const LangKey::Text& key) { return GetLangText(key); },
-        [](const QByteArray& path) { return QFile::decodeName(FileNamePart(path)); }};
+        [](const QByteArray& path) { return ShownName(FileNamePart(path)); }};
     return wording;
 }
 
@@ -32,13 +34,12 @@ QString WithFault(const LangKey::Text& text, const FileFault& fault) {
     // a joined file kept in the temporary folder, by its whole path.
     const Wording wording{WindowWording().text, [&fault](const QByteArray& path) {
                               return FolderPart(path) == FolderPart(fault.path)
-                                         ? QFile::decodeName(FileNamePart(path))
-                                         : QFile::decodeName(path);
+                                         ? ShownName(FileNamePart(path))
+                                         : ShownName(path);
                           }};
     const QString reason = ReasonWords(fault, wording);
-    const QString line = fault.path.isEmpty()
-                             ? reason
-                             : QFile::decodeName(fault.path) + QStringLiteral(": ") + reason;
+    const QString line =
+        fault.path.isEmpty() ? reason : ShownName(fault.path) + QStringLiteral(": ") + reason;
     return GetLangText(text) + QLatin1Char('\n') + line;
 }
 
@@ -84,12 +85,13 @@ QString OutcomeMessage(const JobOutcome& outcome, const JobTexts& texts) {
 }
 
 WindowJobView::WindowJobView(QWidget& window, QProgressBar& progress, QPushButton& button,
-                             const JobTexts& texts, JobControl& control)
+                             const JobTexts& texts, JobControl& control, DesktopSignals* desktop)
     : window(window)
     , progress(progress)
     , button(button)
     , texts(texts)
-    , control(control) {}
+    , control(control)
+    , desktop(desktop) {}
 
 bool WindowJobView::Start(const std::function<bool(JobControl&, JobView&)>& start) {
     control.cancel = false;
@@ -135,7 +137,16 @@ void WindowJobView::ShowProgress(const JobProgress& shown) {
         progress.setUpdatesEnabled(false);
         progress.setValue(percent);
         progress.setUpdatesEnabled(true);
+        // A cancelled job's bar goes back to 0 once the job has ended, which the launcher has
+        // been told.
+        if (desktop && !control.cancel)
+            desktop->JobProgressed(this, percent);
     });
+}
+
+void WindowJobView::ShowBytes(const JobProgress& shown) {
+    // Inside a piece the bar moves too, but reaches 100 only once the last piece is whole.
+    ShowProgress({std::min(shown.percent, 99), shown.done, shown.total});
 }
 
 void WindowJobView::ShowOutcome(const JobOutcome& outcome) {
@@ -152,6 +163,9 @@ void WindowJobView::ShowOutcome(const JobOutcome& outcome) {
             }
         });
     const QString message = added ? QString() : OutcomeMessage(outcome, texts);
+    // Before the box, which is modal and makes the window the active one.
+    if (desktop)
+        OnWindowThread([this, &message] { desktop->JobEnded(this, message); });
     if (!message.isEmpty()) {
         const bool fine =
             outcome.end == JobOutcome::End::Done || outcome.end == JobOutcome::End::Cancelled;

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class DesktopSignals;
 class QProgressBar;
 class QPushButton;
 class QWidget;
@@ -29,11 +30,12 @@ QString OutcomeMessage(const JobOutcome& outcome, const JobTexts& texts);
 // A job of the window: its progress bar, its button, which offers Cancel while the job runs,
 // and the window's message boxes. Calls from a worker run on the window thread while the worker
 // waits; calls made on the window thread itself run at once, since a blocking hand-over to oneself
-// would never return.
+// would never return. The desktop, when given, hears of the progress and of the ending before the
+// window shows it.
 class WindowJobView : public JobView {
 public:
     WindowJobView(QWidget& window, QProgressBar& progress, QPushButton& button,
-                  const JobTexts& texts, JobControl& control);
+                  const JobTexts& texts, JobControl& control, DesktopSignals* desktop = nullptr);
 
     // Whether a click on the button cancels: whenever it shows other than the idle caption, as
     // after a start, or where the language's caption for the button differs from it.
@@ -47,6 +49,7 @@ public:
     void ShowCaption();
 
     void ShowProgress(const JobProgress& progress) override;
+    void ShowBytes(const JobProgress& progress) override;
     void ShowOutcome(const JobOutcome& outcome) override;
 
 private:
@@ -57,6 +60,7 @@ private:
     QPushButton& button;
     const JobTexts& texts;
     JobControl& control;
+    DesktopSignals* desktop;
     // The figure on the bar as the job's thread last set it: a window round trip for a figure
     // that did not change would slow a split into many small pieces.
     int shownPercent = -1;

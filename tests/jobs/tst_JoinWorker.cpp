@@ -229,6 +229,20 @@ private slots:
         QVERIFY(!joinJob.running);
     }
 
+    // Piece 10 of a set whose first piece's name is as long as a name may be would bear a name
+    // longer than that: the set ends at piece 9.
+    void setEndsWhereANameWouldBeTooLong() {
+        const QString name(251, u'n');
+        const QList<QByteArray> set = WriteSet(name, {100, 100, 100, 100, 100, 100, 100, 100, 7});
+        QCOMPARE(QFileInfo(Piece(name, 1)).fileName().size(), 255);
+
+        RecordingView view;
+        Join(view, Piece(name, 9), dest);
+
+        QCOMPARE(view.Outcomes(), QStringList{"done"});
+        QCOMPARE(TestFiles::Read(dest + name), Concat(set, 9));
+    }
+
     // The window checks the chosen piece before it starts; one gone since ends with its reason.
     void chosenPieceGoneEndsWithItsReason() {
         RecordingView view;
@@ -291,7 +305,7 @@ private slots:
         QTest::newRow("chosen file outside the scheme") << SetUp([](Surroundings& s) {
             s.chosen = s.Path("<pieces>x.txt");
             TestFiles::Write(s.chosen, "not a piece");
-        }) << "failed open <pieces>x.tx1: No such file or directory"
+        }) << "failed x.txt is not a piece of a set (NAME.001, NAME.002, …)"
                                                         << true;
         QTest::newRow("no first piece") << SetUp([](Surroundings& s) {
             QVERIFY(QFile::remove(s.Path("<pieces>x.001")));
@@ -309,9 +323,9 @@ private slots:
             << SetUp([](Surroundings& s) { s.folder = s.Path("<dest>gone/"); })
             << "failed create <dest>gone/x: No such file or directory" << true;
         QTest::newRow("joined name is the destination folder itself") << SetUp([](Surroundings& s) {
-            s.chosen = s.Path("<pieces>a.b1");
+            s.chosen = s.Path("<pieces>..001");
             TestFiles::Write(s.chosen, "a");
-        }) << "failed create <dest>: Is a directory" << true;
+        }) << "failed create <dest>.: Is a directory" << true;
     }
     void faultsLeaveTheJoinedNameAlone() {
         QFETCH(SetUp, setUp);
@@ -704,16 +718,16 @@ private slots:
     void refusesToWriteOverAFileThatItReads_data() {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("into");   // "own": the pieces' folder, "other": dest
-        QTest::addColumn<QString>("link");   // how dest's joined name leads to a piece
+        QTest::addColumn<QString>("link");   // how the joined name leads to a piece
         QTest::addColumn<QString>("linked"); // the piece it leads to
-        QTest::newRow("three-character name into its own folder") << "abc"
-                                                                  << "own"
-                                                                  << ""
-                                                                  << "";
-        QTest::newRow("own folder spelled differently") << "abc"
+        QTest::newRow("hard link to a piece in its own folder") << "y.001"
+                                                                << "own"
+                                                                << "hard"
+                                                                << "y.002";
+        QTest::newRow("own folder spelled differently") << "y.002"
                                                         << "own/."
-                                                        << ""
-                                                        << "";
+                                                        << "symbolic"
+                                                        << "y.001";
         QTest::newRow("hard link to the chosen piece") << "y.001"
                                                        << "other"
                                                        << "hard"
@@ -737,17 +751,16 @@ private slots:
         QFETCH(QString, link);
         QFETCH(QString, linked);
         WriteSet("y", {500, 500, 300});
-        TestFiles::Write(pieces + "abc", "three");
-        TestFiles::Write(pieces + "ab1", "the first piece of abc's set");
+        const QString folder = into == "other" ? dest : pieces + (into == "own" ? "" : "./");
+        if (link == "hard")
+            QCOMPARE(::link(QFile::encodeName(pieces + linked), QFile::encodeName(folder + "y")),
+                     0);
+        if (link == "symbolic")
+            QVERIFY(QFile::link(pieces + linked, folder + "y"));
         const QStringList names = QDir(pieces).entryList(QDir::Files);
         QList<QByteArray> before;
         for (const QString& name : names)
             before << TestFiles::Read(pieces + name);
-        const QString folder = into == "other" ? dest : pieces + (into == "own" ? "" : "./");
-        if (link == "hard")
-            QCOMPARE(::link(QFile::encodeName(pieces + linked), QFile::encodeName(dest + "y")), 0);
-        if (link == "symbolic")
-            QVERIFY(QFile::link(pieces + linked, dest + "y"));
 
         RecordingView view;
         Join(view, pieces + chosen, folder);

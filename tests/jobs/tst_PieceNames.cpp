@@ -52,7 +52,9 @@ private slots:
         QTest::newRow("a name holding .00") << QByteArray("a.00b.0012") << true;
         QTest::newRow("a name that is a piece's") << QByteArray("x.001.002") << true;
         QTest::newRow("invalid UTF-8") << QByteArray("bad\xff.001") << true;
+        QTest::newRow("tenth, invalid UTF-8") << QByteArray("/out/\xfe.0010") << true;
         QTest::newRow("no number") << QByteArray("part1") << false;
+        QTest::newRow("three characters") << QByteArray("/out/abc") << false;
         QTest::newRow("a checksum list") << QByteArray("f.md5") << false;
         QTest::newRow("piece 0") << QByteArray("x.000") << false;
         QTest::newRow("leading zero") << QByteArray("x.00010") << false;

@@ -363,6 +363,7 @@ private slots:
         QTest::newRow("misspelt long option")
             << QStringList{"split", "--sise=1K", "ten.bin"} << 2
             << QByteArray("pellacorn: unknown option '--sise' for split\n") + help;
+        // A file named like the command, in the working folder, is no file for the window.
         QTest::newRow("no file") << QStringList{"split"} << 2
                                  << QByteArray("pellacorn: missing file operand\n") + help;
         QTest::newRow("two files") << QStringList{"join", "x.001", "x.002"} << 2
@@ -373,15 +374,13 @@ private slots:
         QTest::newRow("option without its value")
             << QStringList{"split", "ten.bin", "-d"} << 2
             << QByteArray("pellacorn: option '--destination' needs a value\n") + help;
-        QTest::newRow("unknown command")
-            << QStringList{"splice", "ten.bin"} << 2
-            << QByteArray("pellacorn: unknown command 'splice'\n") + help;
     }
     void errorsSayWhatAndWhy() {
         QFETCH(QStringList, arguments);
         QFETCH(int, status);
         QFETCH(QByteArray, message);
         TestFiles::Write(At("ten.bin"), "0123456789");
+        TestFiles::Write(At("split"), "a file named like a command");
         TestFiles::Write(At("abc"), "three");
         TestFiles::Write(At("ab1"), "the first piece of abc's set");
         TestFiles::Write(At("x.001"), "first");
@@ -822,13 +821,16 @@ private slots:
     }
 
     void noCommandOpensTheWindow() {
+        TestFiles::Write(At("split"), "a file named like a command");
         QProcess process;
         QProcessEnvironment environment = NoDisplay();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(work);
         for (const QStringList& arguments :
              {QStringList{}, QStringList{"-platform", "offscreen"}, QStringList{"-style", "fusion"},
-              QStringList{"--qwindowtitle=x"}}) {
+              QStringList{"--qwindowtitle=x"}, QStringList{"./split"},
+              QStringList{"--checksum", "split"}}) {
             process.start(PELLACORN, arguments);
             QVERIFY(process.waitForStarted());
             // A terminal command would have ended at once; the window waits for its user.
@@ -846,6 +848,10 @@ private slots:
         QTest::newRow("the X platform") << QStringList{"-platform", "xcb"};
         QTest::newRow("a framebuffer platform with no framebuffer")
             << QStringList{"-platform", "linuxfb:fb=/dev/nonexistent"};
+        QTest::newRow("a file") << QStringList{"ten.bin"};
+        QTest::newRow("a file named like a command") << QStringList{"./split"};
+        QTest::newRow("a word that is no command") << QStringList{"splice", "ten.bin"};
+        QTest::newRow("the window's checksum") << QStringList{"--checksum", "ten.bin"};
     }
     void noDisplayIsOneLine() {
         QFETCH(QStringList, arguments);

@@ -1,3 +1,5 @@
+#include "lang/LangKeys.h"
+#include "lang/LangText.h"
 #include "lang/LanguageList.h"
 #include "support/WindowFixture.h"
 #include "window/TfrmMain.h"
@@ -14,6 +16,7 @@ struct Control {
     QString name;
     bool focusable;
     bool focused;
+    bool selected;
     bool enabled;
     bool pressable;
 };
@@ -70,6 +73,7 @@ void Walk(QAccessibleInterface* node, QList<Control>& found) {
         SpokenName(node),
         bool(state.focusable),
         bool(state.focused),
+        bool(state.selected),
         !state.disabled,
         actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction())};
     // A list's entries belong to the list.
@@ -170,21 +174,62 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
-    // Only the tab list and its current tab say they have the focus; no container beside them.
-    void theFocusIsReportedWhereItIs() {
+    // One object at a time says it has the focus: the current tab while the tab list has it, a
+    // field once the field has it; no container beside them. The current tab alone is selected.
+    void theFocusAndTheSelectionAreReportedWhereTheyAre() {
         // A headless Weston has no seat: there, no widget ever takes the keyboard focus.
         if (!QTest::qWaitForWindowActive(frm.get()) || !QApplication::focusWidget())
             QSKIP("no widget takes the keyboard focus on this platform");
         QCOMPARE(QApplication::focusWidget(), frm->pgcMain->tabBar());
-        QList<Control> shown;
-        Walk(QAccessible::queryAccessibleInterface(frm.get()), shown);
-        QStringList focused;
-        for (const Control& control : shown)
-            if (control.focused)
-                focused << control.id;
         QAccessibleInterface* tabList =
             QAccessible::queryAccessibleInterface(frm->pgcMain->tabBar());
-        QCOMPARE(focused, (QStringList{Id(tabList), Id(tabList->child(0))}));
+        QCOMPARE(tabList->role(), QAccessible::PageTabList);
+        const auto reported = [this] {
+            QList<Control> shown;
+            Walk(QAccessible::queryAccessibleInterface(frm.get()), shown);
+            QStringList focused, selected;
+            for (const Control& control : shown) {
+                if (control.focused)
+                    focused << control.id;
+                if (control.selected)
+                    selected << control.id;
+            }
+            return std::pair{focused, selected};
+        };
+        const QString first = Id(tabList->child(0));
+        const QString second = Id(tabList->child(1));
+        QVERIFY(tabList->child(1)->state().selectable);
+        QCOMPARE(reported(), std::pair(QStringList{first}, QStringList{first}));
+
+        frm->pgcMain->setCurrentIndex(1);
+        QCOMPARE(reported(), std::pair(QStringList{second}, QStringList{second}));
+
+        frm->txtJoinPath->setFocus();
+        QCOMPARE(QApplication::focusWidget(), frm->txtJoinPath);
+        QCOMPARE(reported(), std::pair(QStringList{"txtJoinPath"}, QStringList{second}));
+    }
+
+    // Speech input finds a control by the words it shows: the banner's links, whose words are
+    // drawn in their pictures, are named by those words first.
+    void bannerLinksAreNamedByTheirWordsFirst_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << QStringLiteral("English");
+        QTest::newRow("Deutsch") << QStringLiteral("Deutsch");
+    }
+    void bannerLinksAreNamedByTheirWordsFirst() {
+        QFETCH(QString, language);
+        frm->cbLang->setCurrentText(language);
+        QCOMPARE(frm->cbLang->currentText(), language);
+        for (const auto& [link, word, hint] :
+             {std::tuple{frm->imgFacebookLike, "Like", LangKey::FacebookHint},
+              std::tuple{frm->imgTweet, "Follow", LangKey::TweetHint},
+              std::tuple{frm->imgDonate, "Donate", LangKey::DonateHint}}) {
+            const QString name =
+                QAccessible::queryAccessibleInterface(link)->text(QAccessible::Name);
+            QVERIFY2(name.startsWith(QLatin1String(word)), qPrintable(name));
+            // What the link leads to follows, in the window's language.
+            QVERIFY2(name.endsWith(GetLangText(hint)), qPrintable(name));
+        }
     }
 };
 

@@ -52,6 +52,7 @@ private slots:
 
         FileDialog::SetNextFileName(file);
         QTest::mouseClick(frm->Button1, Qt::LeftButton);
+        QTRY_VERIFY(frm->Button1->isEnabled());
 
         QCOMPARE(frm->txtFileChecksum->text(), file);
         QCOMPARE(frm->txtMD5->text(), digest);
@@ -73,11 +74,13 @@ private slots:
         const QString file = dir.filePath("abc.txt");
         TestFiles::Write(file, "abc");
         frm->CalculateFileChecksum(QFile::encodeName(file));
+        QTRY_VERIFY(frm->Button1->isEnabled());
         QCOMPARE(frm->txtMD5->text(), QString("900150983CD24FB0D6963F7D28E17F72"));
 
         SetThreadStarter([](std::function<void()>&) { return EAGAIN; });
         frm->CalculateFileChecksum(QFile::encodeName(file));
         SetThreadStarter({});
+        QTRY_VERIFY(frm->Button1->isEnabled());
 
         QCOMPARE(frm->txtMD5->text(), QString());
         QVERIFY(frm->Button1->isEnabled());
@@ -102,6 +105,8 @@ private slots:
 
         FileDialog::SetNextFileName(huge);
         QTest::mouseClick(frm->Button1, Qt::LeftButton);
+        // The close ends the run, and the button takes a file again.
+        QTRY_VERIFY_WITH_TIMEOUT(frm->Button1->isEnabled(), 30000);
 
         QCOMPARE(shown,
                  (QStringList{".", "..", "...", "....", "", ".", "..", "...", "....", "", "."}));
@@ -131,6 +136,7 @@ private slots:
             splitEndedFirst = !frm->Button1->isEnabled();
         });
         frm->CalculateFileChecksum(QFile::encodeName(big));
+        QTRY_VERIFY_WITH_TIMEOUT(frm->Button1->isEnabled(), 60000);
 
         QVERIFY(button1Disabled);
         QVERIFY(timerRunning);
@@ -164,13 +170,11 @@ private slots:
 static int CloseDuringChecksum(QApplication& app, const QString& file) {
     TfrmMain frm;
     frm.show();
-    QTimer::singleShot(0, [&] {
-        frm.CalculateFileChecksum(QFile::encodeName(file));
-        std::printf("run ended, field: '%s', button enabled: %d\n", qPrintable(frm.txtMD5->text()),
-                    int(frm.Button1->isEnabled()));
-    });
+    QTimer::singleShot(0, [&] { frm.CalculateFileChecksum(QFile::encodeName(file)); });
     QTimer::singleShot(300, [&] { frm.close(); });
     app.exec();
+    std::printf("run ended, field: '%s', button enabled: %d\n", qPrintable(frm.txtMD5->text()),
+                int(frm.Button1->isEnabled()));
     std::printf("event loop ended\n");
     std::fflush(nullptr);
     std::_Exit(0);

@@ -219,9 +219,11 @@ private slots:
         const QByteArray list = TestFiles::ReadRaw(source + ".md5");
         QVERIFY2(list.contains("  bad\xff\xfe.bin.003\n") && list.endsWith("  bad\xff\xfe.bin\n"),
                  list);
-        QCOMPARE(boxes, (QStringList{LangKey::MSG_SPLIT_SUCCESS.builtIn,
-                                     QString(LangKey::MSG_JOIN_SUCCESS.builtIn) +
-                                         "\nThe joined file matches bad\uFFFD\uFFFD.bin.md5."}));
+        // The box names the list by its bytes, as the terminal quotes them.
+        QCOMPARE(boxes,
+                 (QStringList{LangKey::MSG_SPLIT_SUCCESS.builtIn,
+                              QString(LangKey::MSG_JOIN_SUCCESS.builtIn) +
+                                  "\nThe joined file matches 'bad'$'\\377\\376''.bin.md5'."}));
     }
 
     void dropsDuringAChecksumRun() {
@@ -239,6 +241,7 @@ private slots:
             joinField = frm->txtJoinPath->text();
         });
         frm->CalculateFileChecksum(QFile::encodeName(big));
+        QTRY_VERIFY_WITH_TIMEOUT(frm->Button1->isEnabled(), 60000);
 
         QCOMPARE(checksumFieldAfterSecondDrop, big);
         QCOMPARE(joinField, file);

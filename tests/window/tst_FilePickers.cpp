@@ -20,6 +20,7 @@ class TestFilePickers : public QObject, WindowFixture {
     struct Seen {
         QString title;
         QStringList filters;
+        QString chosenFilter;
         QString folder;
     };
 
@@ -31,7 +32,7 @@ class TestFilePickers : public QObject, WindowFixture {
         QTimer::singleShot(0, this, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
-            seen = {dialog->windowTitle(), dialog->nameFilters(),
+            seen = {dialog->windowTitle(), dialog->nameFilters(), dialog->selectedNameFilter(),
                     dialog->directory().absolutePath()};
             auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             QVERIFY(edit);
@@ -67,25 +68,20 @@ private slots:
     void fileMadeAfterAPickIsFoundByItsTypedName_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("filters"); // the first of them chosen at first
         QTest::addColumn<QString>("suffix");
         QTest::newRow("Splitter") << "cmdSplitBrowse"
-                                  << "txtSourceFile"
-                                  << "All files (*)"
-                                  << "";
+                                  << "txtSourceFile" << QStringList{"All files (*)"} << "";
         QTest::newRow("Joiner") << "cmdBrowseJoin"
                                 << "txtJoinPath"
-                                << "All files (*.001)"
-                                << ".001";
+                                << QStringList{"All files (*.001)", "All files (*)"} << ".001";
         QTest::newRow("Checksum") << "Button1"
-                                  << "txtFileChecksum"
-                                  << "All files (*)"
-                                  << "";
+                                  << "txtFileChecksum" << QStringList{"All files (*)"} << "";
     }
     void fileMadeAfterAPickIsFoundByItsTypedName() {
         QFETCH(QString, button);
         QFETCH(QString, field);
-        QFETCH(QString, filter);
+        QFETCH(QStringList, filters);
         QFETCH(QString, suffix);
         auto* browse = frm->findChild<QAbstractButton*>(button);
         auto* path = frm->findChild<QLineEdit*>(field);
@@ -99,9 +95,12 @@ private slots:
 
         const Seen firstPick = PickByTyping(browse, QFileInfo(first).fileName());
         QCOMPARE(firstPick.title, QString(LangKey::MSG_SELECT_FILE.builtIn));
-        QCOMPARE(firstPick.filters, QStringList{filter});
+        QCOMPARE(firstPick.filters, filters);
+        QCOMPARE(firstPick.chosenFilter, filters.constFirst());
         QCOMPARE(firstPick.folder, dir.path());
         QCOMPARE(path->text(), first);
+        // A checksum runs from the pick, and the button takes no file until it has ended.
+        QTRY_VERIFY(browse->isEnabled());
 
         // Another program saves a file into the folder between the two picks.
         const QString second = dir.filePath("second.bin" + suffix);

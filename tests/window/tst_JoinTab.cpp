@@ -85,7 +85,7 @@ private slots:
         QCOMPARE(frm->cmdJoin->text(), QString(LangKey::CMD_JOIN.builtIn));
     }
 
-    // A join starts and runs while a split is half-way: the split is held at its first piece
+    // A join starts and runs while a split is half-way: the split is held at its bar's first move
     // (its worker waits for the bar to show it) until the join's bar has moved, and both buttons
     // offer to cancel their job meanwhile. Then both end with their whole output.
     void splitAndJoinRunSideBySide() {
@@ -117,7 +117,11 @@ private slots:
         const QString cancel = LangKey::CMD_CANCEL.builtIn;
         QCOMPARE(captionsWhileBothRun, (QStringList{cancel, cancel}));
         QVERIFY(joinMovedWhileSplitWaited);
-        QCOMPARE(splitBar.constFirst(), 8);
+        // The split was held inside its first piece (its bar moves while a piece is copied), and
+        // the bar still showed where that piece ended, 8 of 100.
+        QVERIFY2(splitBar.constFirst() > 0 && splitBar.constFirst() < 8,
+                 qPrintable(QDebug::toString(splitBar)));
+        QVERIFY(splitBar.contains(8));
         QCOMPARE(TestFiles::Read(dir.filePath("joined/b.bin")), toJoin);
         for (int n = 1; n <= 12; ++n)
             QCOMPARE(TestFiles::Read(dir.filePath("a.bin.00%1").arg(n)),

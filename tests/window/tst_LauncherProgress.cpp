@@ -1,28 +1,10 @@
+#include "support/LauncherListener.h"
 #include "support/PrivateBus.h"
 #include "window/LauncherProgress.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QtTest>
-
-// What a dock hears of Pellacorn's launcher entry: each update as "progress" with the figure, or
-// "cleared", and the launchers they were for.
-class LauncherListener : public QObject {
-    Q_OBJECT
-
-public:
-    QStringList heard;
-    QSet<QString> launchers;
-
-public slots:
-    void Update(const QString& launcher, const QVariantMap& properties) {
-        launchers.insert(launcher);
-        heard << (properties.value(QStringLiteral("progress-visible")).toBool()
-                      ? QStringLiteral("progress ") +
-                            QString::number(properties.value(QStringLiteral("progress")).toDouble())
-                      : QStringLiteral("cleared"));
-    }
-};
 
 // The launcher shows the running jobs' progress as it rises, and none once they have ended.
 class TestLauncherProgress : public QObject {

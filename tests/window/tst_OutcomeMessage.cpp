@@ -39,6 +39,21 @@ private slots:
             << false
             << "An error occured in the joining operation.\n/data/x.002: missing, while x.003 is "
                "there";
+        // A control character would break the message's line, or act unseen: it is shown as the
+        // terminal quotes it.
+        QTest::newRow("a name with a line break")
+            << JobOutcome{JobOutcome::End::Failed,
+                          FileFault::System(FileStep::Open, "/data/no\nsuch.003", ENOENT)}
+            << false
+            << "An error occured in the joining operation.\n'/data/no'$'\\n''such.003': No such "
+               "file or directory";
+        QTest::newRow("a piece missing beside one whose name holds a tab")
+            << JobOutcome{JobOutcome::End::Failed,
+                          FileFault::Own(FileStep::Open, "/data/x.002", FaultReason::PieceMissing,
+                                         "/data/x\t.003")}
+            << false
+            << "An error occured in the joining operation.\n/data/x.002: missing, while "
+               "'x'$'\\t''.003' is there";
     }
     void namesWhatTheEndingInvolves() {
         QFETCH(JobOutcome, outcome);

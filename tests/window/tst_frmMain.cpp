@@ -474,7 +474,8 @@ private slots:
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             QVERIFY(box);
-            text = box->text();
+            // Less the places where the box may break the long run of digits.
+            text = box->text().remove(QChar(0x200B));
             height = box->frameGeometry().height();
             box->accept();
         });

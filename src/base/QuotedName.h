@@ -14,3 +14,7 @@ QByteArray QuotedName(QByteArrayView name);
 // one that adds "#" or "~" after its start, "{" or "}" beside other characters, or characters of
 // the locale that print; anything else, a colon included, is quoted as QuotedName quotes it.
 QByteArray QuotedNameWhereNeeded(QByteArrayView name);
+
+// Whether `name` holds anything that QuotedName writes as a $'…' piece: a control character, such
+// as a line break, or a byte that the locale cannot print.
+bool HasUnprintable(QByteArrayView name);

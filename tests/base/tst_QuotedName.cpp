@@ -1,5 +1,5 @@
+#include "base/QuotedName.h"
 #include "support/ChildProcess.h"
-#include "terminal/QuotedName.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

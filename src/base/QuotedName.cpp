@@ -1,4 +1,4 @@
-#include "terminal/QuotedName.h"
+#include "base/QuotedName.h"
 
 #include <cwchar>
 #include <cwctype>
@@ -108,4 +108,14 @@ QByteArray QuotedName(QByteArrayView name) {
         at += length;
     }
     return quoted + '\'';
+}
+
+bool HasUnprintable(QByteArrayView name) {
+    for (qsizetype at = 0; at < name.size();) {
+        const qsizetype length = PrintableLength(name, at);
+        if (length == 0)
+            return true;
+        at += length;
+    }
+    return false;
 }
