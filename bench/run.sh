@@ -2,23 +2,26 @@
 # Measures what README's Performance section cites and prints it as one table: the window's split,
 # join and checksum, driven through its controls, beside a plain 4096-byte copy loop and md5sum;
 # the terminal's split, join and md5 beside split, cat and md5sum; what a set's checksum list
-# costs; the terminal's split and join on an XFS image, where a copy can share blocks; and last the
-# terminal's own rows of bench/terminal.sh (its start, a join, md5 per file, a split of a pipe).
+# costs; recovery files made and used against par2; the terminal's split and join on an XFS
+# image, where a copy can share blocks; and last the terminal's own rows of bench/terminal.sh (its
+# start, a join, md5 per file, a split of a pipe).
 # Usage: bench/run.sh [SIZE | quick]   SIZE like 512M or 2G, default 2G; quick is a 512M file,
 # 3 runs and a 1G file on XFS.
 # Environment: BENCH_DIR (default /var/tmp/pellacorn-bench), BENCH_RUNS (default 5),
 # BENCH_BUILD_DIR (default <repository>/build-bench), BENCH_XFS_SIZE (the file on the XFS image;
-# default 4G).
+# default 4G), BENCH_RECOVERY_SIZE (the file of the recovery rows; default 1G).
 set -euo pipefail
 export LC_ALL=C
 
 size_text=${1:-2G}
 default_runs=5
 default_xfs_size=4G
+default_recovery_size=1G
 if [[ $size_text == quick ]]; then
     size_text=512M
     default_runs=3
     default_xfs_size=1G
+    default_recovery_size=512M
 fi
 bytes=$(numfmt --from=iec "$size_text")
 runs=${BENCH_RUNS:-$default_runs}
@@ -42,6 +45,12 @@ if ((xfs_bytes % mib_bytes != 0 || xfs_bytes < 2 * mib_bytes)); then
     exit 2
 fi
 xfs_piece_text=$((xfs_bytes / mib_bytes - 1))M
+recovery_text=${BENCH_RECOVERY_SIZE:-$default_recovery_size}
+recovery_bytes=$(numfmt --from=iec "$recovery_text")
+if ((recovery_bytes <= piece_bytes)); then
+    echo "run.sh: BENCH_RECOVERY_SIZE must be larger than one $piece_mib MiB piece" >&2
+    exit 2
+fi
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$repo/scripts/setup.sh" build bench
 build=${BENCH_BUILD_DIR:-$repo/build-bench}
@@ -283,6 +292,85 @@ md5.terminal() {
 }
 rotate_runs md5 window tool terminal
 
+# ---- recovery files ------------------------------------------------------------------------------
+# A file of its own size in pieces of the same size, each piece one slice: our split with its list
+# and N recovery pieces against par2 create over the same pieces with the piece size as block size
+# and N recovery blocks, and against the split with its list alone; a repair of one deleted piece
+# against par2 repair, and the join that repairs it against the join of the whole set.
+log "recovery: $runs runs each of pellacorn split --checksum --recovery 1 and 2, par2 create -c1"
+log "  and -c2 over the same pieces, and pellacorn split --checksum"
+recovery_file=$work/recovery.bin
+"$bench" generate "$recovery_file" "$recovery_bytes"
+cat "$recovery_file" >/dev/null
+recovery_pieces=$(((recovery_bytes + piece_bytes - 1) / piece_bytes))
+fresh "$work/recovery-pieces"
+"$bench" floor-split "$recovery_file" "$work/recovery-pieces/" "$piece_mib" >/dev/null
+mapfile -t plain_pieces < <(ordered_pieces "$work/recovery-pieces" recovery.bin "$recovery_pieces")
+# Every file that par2 and pellacorn verify agree is whole; outside the timings.
+check_recovery() { # index, what made it
+    if ! par2 verify -q -q "$1" >/dev/null || ! "$pellacorn" verify "${1%.par2}.001" >/dev/null; then
+        echo "run.sh: the recovery files of $2 do not verify" >&2
+        exit 1
+    fi
+}
+recovery_split() { # recovery pieces
+    record "recovery_split.ours$1" "$("$bench" tool "$pellacorn" split "$recovery_file" \
+        -s "${piece_mib}M" -d "$out" --checksum --recovery "$1")"
+    ((run > 1)) || check_recovery "$out/recovery.bin.par2" "pellacorn split --recovery $1"
+}
+# par2 reads the pieces where they lie, linked into the output folder, and writes beside them.
+par2_create() { # recovery blocks
+    ln "${plain_pieces[@]}" "$out/"
+    record "recovery_split.par2c$1" "$("$bench" tool --stdout /dev/null par2 create -q -q \
+        -s"$piece_bytes" -c"$1" "$out/recovery.bin.par2" \
+        $(ordered_pieces "$out" recovery.bin "$recovery_pieces"))"
+    ((run > 1)) || check_recovery "$out/recovery.bin.par2" "par2 create -c$1"
+}
+recovery_split.ours1() { recovery_split 1; }
+recovery_split.ours2() { recovery_split 2; }
+recovery_split.par2c1() { par2_create 1; }
+recovery_split.par2c2() { par2_create 2; }
+recovery_split.plain() {
+    record recovery_split.plain "$("$bench" tool "$pellacorn" split "$recovery_file" \
+        -s "${piece_mib}M" -d "$out" --checksum)"
+}
+rotate_runs recovery_split ours1 ours2 par2c1 par2c2 plain
+
+log "repair: $runs runs each of pellacorn repair and par2 repair of one deleted piece, the join"
+log "  that rebuilds it and the join of the whole set"
+# One set with its list and one recovery piece; each run deletes its middle piece again.
+repaired=$work/recovery-set
+fresh "$repaired"
+"$pellacorn" split "$recovery_file" -s "${piece_mib}M" -d "$repaired" --checksum --recovery 1
+lost_piece=$repaired/recovery.bin.00$(((recovery_pieces + 1) / 2))
+recovery_join() { # kind, the variant's name, the piece to delete or none
+    [[ -z $3 ]] || rm -f "$3"
+    record "$1.$2" "$("$bench" tool "$pellacorn" join "$repaired/recovery.bin.001" -d "$out")"
+    ((run > 1)) || check_same "$out/recovery.bin" "$recovery_file" "pellacorn join ($2)"
+}
+repair.ours() {
+    rm -f "$lost_piece"
+    record repair.ours "$("$bench" tool "$pellacorn" repair "$repaired/recovery.bin.001")"
+    ((run > 1)) || check_same <(ordered_pieces "$repaired" recovery.bin "$recovery_pieces" |
+        xargs cat) "$recovery_file" "pellacorn repair"
+}
+repair.par2() {
+    rm -f "$lost_piece"
+    record repair.par2 "$("$bench" tool --stdout /dev/null par2 repair -q -q \
+        "$repaired/recovery.bin.par2")"
+    ((run > 1)) || check_same <(ordered_pieces "$repaired" recovery.bin "$recovery_pieces" |
+        xargs cat) "$recovery_file" "par2 repair"
+}
+repair.join() { recovery_join repair join "$lost_piece"; }
+repair.plain() { recovery_join repair plain ""; }
+rotate_runs repair ours par2 join plain
+# The rows show no blocks added: par2's links to the pieces and the pieces written back elsewhere
+# would make them say nothing of use.
+for key in "${!fig[@]}"; do
+    [[ $key != recovery_split.*.added_kib && $key != repair.*.added_kib ]] || unset "fig[$key]"
+done
+rm -rf "$work/recovery-pieces" "$repaired" "$recovery_file"
+
 # ---- the terminal on an XFS image ----------------------------------------------------------------
 # A sparse image three times the file and 1 GiB more: the source, the pieces the join reads and the
 # joined file at once, even where nothing is shared.
@@ -409,6 +497,19 @@ r_cjoin=$(ratio "$(med join.checksum.seconds)" \
 r_wmd5=$(ratio "$(med md5.tool.seconds)" "$(med md5.window.seconds)")
 r_tmd5=$(ratio "$(med md5.tool.seconds)" "$(med md5.terminal.seconds)")
 peak_mib=$(calc "$(med split.window.peak_rss_kib) / 1024" 1)
+# Recovery: ours at least 3 x as fast as par2 (its time over ours), and within 2 x or 2.5 x of the
+# same job without recovery.
+faster() { ratio "$(med "$2.seconds")" "$(med "$1.seconds")"; }
+within() { # ours, reference, the most
+    local r
+    r=$(ratio "$(med "$1.seconds")" "$(med "$2.seconds")")
+    echo "$r x $4 (<= $3: $(verdict "$r" "<=" "$3"))"
+}
+ahead_of_par2() { # ours, par2's
+    local r
+    r=$(faster "$1" "$2")
+    echo "par2 takes $r x (>= 3: $(verdict "$r" ">=" 3))"
+}
 
 echo
 echo "Pellacorn benchmarks: $size_text file ($bytes bytes), $piece_mib MiB pieces, median of $runs runs"
@@ -450,6 +551,26 @@ throughput "md5    pellacorn md5" md5.terminal \
     "$r_tmd5 x md5sum (>= 1.00: $(verdict "$r_tmd5" ">=" 1.00))"
 row "peak RSS  the window's split" "$peak_mib MiB" "" "" "" \
     "the whole process, window included (<= 80 MiB: $(verdict "$peak_mib" "<=" 80))"
+
+echo
+echo "Recovery files: $recovery_text file ($recovery_bytes bytes) in $piece_mib MiB pieces, each one slice, median"
+echo "of $runs runs. par2 create reads the same pieces with block size $piece_bytes; the repairs rebuild"
+echo "one deleted piece of a set split with its list and one recovery piece."
+echo
+row "figure" "wall" "wall min..max" "CPU" "other" "ratio (of wall) / target"
+row "------" "----" "-------------" "---" "-----" "------------------------"
+timing "recov  pellacorn split -m --recovery 1" recovery_split.ours1 \
+    "$(ahead_of_par2 recovery_split.ours1 recovery_split.par2c1); $(within recovery_split.ours1 recovery_split.plain 2 "split -m")"
+timing "recov  par2 create -c1" recovery_split.par2c1 ""
+timing "recov  pellacorn split -m --recovery 2" recovery_split.ours2 \
+    "$(ahead_of_par2 recovery_split.ours2 recovery_split.par2c2); $(within recovery_split.ours2 recovery_split.plain 2 "split -m")"
+timing "recov  par2 create -c2" recovery_split.par2c2 ""
+timing "recov  pellacorn split -m" recovery_split.plain ""
+timing "repair pellacorn repair, one piece" repair.ours "$(ahead_of_par2 repair.ours repair.par2)"
+timing "repair par2 repair, one piece" repair.par2 ""
+timing "repair pellacorn join, one piece rebuilt" repair.join \
+    "$(within repair.join repair.plain 2.5 "join of the whole set")"
+timing "repair pellacorn join, whole set" repair.plain ""
 
 echo
 if [[ -n $xfs_skip ]]; then

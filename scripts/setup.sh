@@ -24,8 +24,9 @@ declare -A groups=(
     # shows the desktop's notices there, and xterm is another window to take the focus.
     [try]="xvfb xauth xdotool imagemagick dbus at-spi2-core python3-pyatspi dunst xterm"
     [package]="dpkg-dev file desktop-file-utils shared-mime-info appstream"
-    # xfsprogs makes the XFS image on which the terminal's copies share blocks instead of writing.
-    [bench]="coreutils xfsprogs"
+    # xfsprogs makes the XFS image on which the terminal's copies share blocks instead of writing;
+    # par2 is the other PAR 2.0 program that the recovery rows measure ours against.
+    [bench]="coreutils xfsprogs par2"
 )
 
 if [ $# -eq 0 ]; then

@@ -34,8 +34,16 @@ enum class FaultReason {
     ListUnfinished,  // a checksum list lists the pieces up to `other` but not the whole file
     PieceNotListed,  // a piece of the set that the checksum list `other` does not list
     ListedPieceMissing, // a piece that the checksum list `other` lists is not there
-    NotAPiece,          // the file to join from, `other`, bears a name that no piece of a set bears
-    Unexpected,         // a failure that the program did not foresee
+    // Recovery files: a set of `found` pieces, more than they can cover, `wanted` at most; and
+    // `found` recovery pieces asked for, more than they can hold, `wanted` at most.
+    TooManyPieces,
+    TooManyRecoveryPieces,
+    NoRecoverySet,        // no recovery file beside the set describes it whole
+    NameOutsideFolder,    // the recovery files name `other`, a file outside their folder
+    TooFewRecoveryPieces, // `found` pieces damaged or missing, `wanted` that they can rebuild
+    RecoveryUnsolvable,   // the recovery slices at hand cannot rebuild these pieces together
+    NotAPiece,  // the file to join from, `other`, bears a name that no piece of a set bears
+    Unexpected, // a failure that the program did not foresee
 };
 
 // A failed file operation, as facts: which step, on which file, and why. Each view words it in

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <optional>
+#include <vector>
 
 // Pieces of an earlier split of the same name that a split leaves beside its own, all named after
 // the new set's last piece written: the run that continues the numbering right after it, and the
@@ -88,4 +89,11 @@ struct JobOutcome {
     // failure; the fault names the first piece, whose folder could not be listed.
     std::optional<FileFault> gapsUnchecked;
     JoinRemains remains; // for a join that is Cancelled or Failed
+    // For a split that is Done: the number of pieces that it wrote; with recovery files, their
+    // index and how many of the pieces the set can lose and still be rebuilt.
+    qint64 pieceCount = 0;
+    QByteArray recoveryIndex;
+    qint64 piecesItCanLose = 0;
+    // For a join that is Done: the pieces that it rebuilt from the set's recovery files first.
+    std::vector<QByteArray> rebuiltPieces;
 };

@@ -8,6 +8,7 @@
 #include "jobs/ListedSet.h"
 #include "jobs/PieceNames.h"
 #include "jobs/Progress.h"
+#include "jobs/RepairingJoin.h"
 #include "jobs/SpanDigest.h"
 
 #include <algorithm>
@@ -207,7 +208,10 @@ JobOutcome JoinPieces(const TJoinJob& job, JobControl& control, JobView& view) {
 } // namespace
 
 void JoinWorker(const TJoinJob& job, JobControl& control, JobView& view) {
-    RunJob(control, view, [&] { return JoinPieces(job, control, view); });
+    RunJob(control, view, [&] {
+        return JoinWithRepair(job.PiecePath, job.ToStandardOutput, control, view,
+                              [&] { return JoinPieces(job, control, view); });
+    });
 }
 
 bool StartJoinWorker(TJoinJob job, JobControl& control, JobView& view) {

@@ -77,6 +77,10 @@ QByteArray PieceSet::ChecksumFileName() const {
     return FolderPart(prefix) + joinedName + ".md5";
 }
 
+QByteArray PieceSet::RecoveryIndexName() const {
+    return FolderPart(prefix) + joinedName + ".par2";
+}
+
 std::optional<qint64> PieceSet::NumberOf(QByteArrayView name) const {
     const QByteArray stem = FileNamePart(prefix);
     return name.startsWith(stem) ? PlainNumber(name.sliced(stem.size())) : std::nullopt;
@@ -110,4 +114,8 @@ QByteArray PiecePrefix(const QByteArray& piecePath) {
 
 QByteArray JoinedFileName(const QByteArray& destFolder, const QByteArray& piecePath) {
     return PieceSet::FromPiece(piecePath).JoinedFileName(destFolder);
+}
+
+bool InPieceOrder(const QByteArray& a, const QByteArray& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
 }

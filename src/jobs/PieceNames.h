@@ -24,6 +24,9 @@ public:
     QByteArray JoinedFileName(const QByteArray& destFolder) const;
     // The list of the set's checksum beside its pieces: the joined name followed by ".md5".
     QByteArray ChecksumFileName() const;
+    // The index of the set's recovery files beside its pieces: the joined name followed by
+    // ".par2".
+    QByteArray RecoveryIndexName() const;
     // The number k of the piece that the file name `name` (no folder) gives in this set.
     std::optional<qint64> NumberOf(QByteArrayView name) const;
     // The numbers k, in rising order, for which the prefix's folder holds an entry named the
@@ -44,6 +47,10 @@ private:
 // True when `path` names a piece as a split names it: a file name of a name, ".00" and a piece
 // number from 1 up without leading zeros (name.001, name.0010, …).
 bool IsPieceName(const QByteArray& path);
+
+// Whether `a` comes before `b` among the pieces of a set: piece 9 before piece 10, the other
+// names of a folder by their length and then their bytes.
+bool InPieceOrder(const QByteArray& a, const QByteArray& b);
 
 // DestFolder + file name part of SourceFile + ".00" + n.
 QByteArray PieceFileName(const QByteArray& destFolder, const QByteArray& sourceFile, qint64 n);

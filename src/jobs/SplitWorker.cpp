@@ -7,6 +7,7 @@
 #include "jobs/Progress.h"
 #include "jobs/SetListWriter.h"
 #include "jobs/SpanDigest.h"
+#include "jobs/SplitRecovery.h"
 
 #include <algorithm>
 #include <chrono>
@@ -127,6 +128,7 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& vi
     qint64 pieceCount =
         source->size ? (*source->size - 1) / *chunkSize + 1 : std::numeric_limits<qint64>::max();
     RefuseWritingOverTheSource(job, set, pieceCount);
+    RefuseUnprotectableSet(job, source->size ? std::optional(pieceCount) : std::nullopt);
 
     // The list comes first, so that a split stopped in any way leaves one that says so.
     std::optional<CheckedFile> listFile = CreateWhenFree(set.ChecksumFileName(), control, view);
@@ -209,6 +211,7 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& vi
         return {JobOutcome::End::Cancelled, {}, leftAfterStop()};
     JobOutcome outcome{
         JobOutcome::End::Done, {}, PiecesLeftAfter(set, pieceCount, false, job.WriteChecksum)};
+    outcome.pieceCount = pieceCount;
     if (grew)
         outcome.grownSource = job.SourceFile;
     return outcome;
@@ -217,7 +220,9 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& vi
 } // namespace
 
 void SplitWorker(const TSplitJob& job, JobControl& control, JobView& view) {
-    RunJob(control, view, [&] { return CopyIntoPieces(job, control, view); });
+    RunJob(control, view, [&] {
+        return WithRecoveryFiles(job, CopyIntoPieces(job, control, view), control, view);
+    });
 }
 
 bool StartSplitWorker(TSplitJob job, JobControl& control, JobView& view) {

@@ -21,6 +21,9 @@ struct TSplitJob {
     // holding the rest, however little; SourceFile then only names the set. PieceCount is not
     // used: the size is not known before the end.
     bool FromStandardInput = false;
+    // Above 0: once the pieces are written, recovery files beside them can rebuild this many of
+    // them, lost or damaged.
+    int RecoveryPieces = 0;
 };
 
 // Copies the source into pieces of ChunkSize bytes, reporting through `view`; `control` cancels

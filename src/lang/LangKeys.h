@@ -24,6 +24,7 @@ inline constexpr Text SourceFileLabel{"txtSourceFile.SubLabel.Caption", "File to
 inline constexpr Text SplitDestinationLabel{"txtSplitDestination.SubLabel.Caption",
                                             "Destination folder:"};
 inline constexpr Text SizeLabel{"txtSize.SubLabel.Caption", "Size:"};
+inline constexpr Text RecoveryLabel{"spnRecovery.Label.Caption", "Recovery pieces:"};
 inline constexpr Text SplitButton{"cmdSplit.Caption", "Split"};
 inline constexpr Text ExitSplitButton{"cmdExitSplit.Caption", "Exit"};
 inline constexpr Text ChecksumListBox{"chkChecksumList.Caption", "Write a checksum list"};
@@ -103,6 +104,23 @@ inline constexpr Text MSG_JOIN_NOT_MADE{"MSG_JOIN_NOT_MADE",
 inline constexpr Text MSG_JOIN_OLD_KEPT{"MSG_JOIN_OLD_KEPT", "%1 keeps the bytes it had."};
 inline constexpr Text MSG_JOIN_INCOMPLETE{"MSG_JOIN_INCOMPLETE",
                                           "%1 is incomplete: it holds %2 of its %3 bytes."};
+// Beneath MSG_SPLIT_SUCCESS when the split made recovery files: %1 names their index, %2 is the
+// number of pieces that the set can lose.
+inline constexpr Text MSG_SPLIT_RECOVERY{
+    "MSG_SPLIT_RECOVERY",
+    "With the recovery files of %1, any %2 of the pieces can be lost or damaged and rebuilt."};
+// Beneath MSG_JOIN_SUCCESS, and the terminal's repair: %1 lists the pieces rebuilt.
+inline constexpr Text MSG_PIECES_REBUILT{"MSG_PIECES_REBUILT",
+                                         "Rebuilt from the recovery files: %1."};
+// The terminal's check of a set against its recovery files: a line for each piece, %1 naming it,
+// then how the set stands: %1 pieces damaged or missing, %2 that the recovery files can rebuild.
+inline constexpr Text MSG_PIECE_WHOLE{"MSG_PIECE_WHOLE", "%1: whole"};
+inline constexpr Text MSG_PIECE_DAMAGED{"MSG_PIECE_DAMAGED", "%1: damaged"};
+inline constexpr Text MSG_PIECE_MISSING{"MSG_PIECE_MISSING", "%1: missing"};
+inline constexpr Text MSG_SET_WHOLE{"MSG_SET_WHOLE", "Every piece of the set is whole."};
+inline constexpr Text MSG_SET_REPAIRABLE{
+    "MSG_SET_REPAIRABLE",
+    "Damaged or missing pieces: %1; the recovery files can rebuild %2: the set can be repaired."};
 inline constexpr Text MSG_SELECT_FOLDER{"MSG_SELECT_FOLDER", "Select a folder..."};
 inline constexpr Text MSG_SELECT_FILE{"MSG_SELECT_FILE", "Select a file..."};
 inline constexpr Text MSG_ALL_FILES{"MSG_ALL_FILES", "All files"};
@@ -164,6 +182,25 @@ inline constexpr Text MSG_REASON_PIECE_NOT_LISTED{
     "%1 does not list it; it is not a piece of the split that wrote %1"};
 inline constexpr Text MSG_REASON_LISTED_MISSING{"MSG_REASON_LISTED_MISSING",
                                                 "%1 lists it, but there is no such file"};
+// Recovery files: %1 of MSG_REASON_TOO_MANY_PIECES and MSG_REASON_TOO_MANY_RECOVERY is the count
+// asked for, %2 the most they can take; %1 of MSG_REASON_NAME_OUTSIDE is the file they name; %1
+// of MSG_REASON_TOO_FEW_RECOVERY is the number of pieces damaged or missing, %2 the number that
+// they can rebuild.
+inline constexpr Text MSG_REASON_TOO_MANY_PIECES{
+    "MSG_REASON_TOO_MANY_PIECES",
+    "recovery files cannot cover a set of %1 pieces; they cover at most %2"};
+inline constexpr Text MSG_REASON_TOO_MANY_RECOVERY{
+    "MSG_REASON_TOO_MANY_RECOVERY",
+    "recovery files cannot hold %1 recovery pieces; they hold at most %2"};
+inline constexpr Text MSG_REASON_NO_RECOVERY_SET{
+    "MSG_REASON_NO_RECOVERY_SET", "no recovery file beside the set describes it whole"};
+inline constexpr Text MSG_REASON_NAME_OUTSIDE{"MSG_REASON_NAME_OUTSIDE",
+                                              "the recovery files name %1, outside their folder"};
+inline constexpr Text MSG_REASON_TOO_FEW_RECOVERY{
+    "MSG_REASON_TOO_FEW_RECOVERY",
+    "damaged or missing pieces: %1; the recovery files can rebuild only %2"};
+inline constexpr Text MSG_REASON_UNSOLVABLE{
+    "MSG_REASON_UNSOLVABLE", "the recovery files at hand cannot rebuild these pieces together"};
 // Both views refuse a name to join that no split writes with these words; %1 is that name.
 inline constexpr Text MSG_NOT_A_PIECE{"MSG_NOT_A_PIECE",
                                       "%1 is not a piece of a set (NAME.001, NAME.002, …)"};
@@ -194,6 +231,7 @@ inline constexpr std::array All{
     SourceFileLabel,
     SplitDestinationLabel,
     SizeLabel,
+    RecoveryLabel,
     SplitButton,
     ExitSplitButton,
     ChecksumListBox,
@@ -234,6 +272,13 @@ inline constexpr std::array All{
     MSG_JOIN_NOT_MADE,
     MSG_JOIN_OLD_KEPT,
     MSG_JOIN_INCOMPLETE,
+    MSG_SPLIT_RECOVERY,
+    MSG_PIECES_REBUILT,
+    MSG_PIECE_WHOLE,
+    MSG_PIECE_DAMAGED,
+    MSG_PIECE_MISSING,
+    MSG_SET_WHOLE,
+    MSG_SET_REPAIRABLE,
     MSG_SELECT_FOLDER,
     MSG_SELECT_FILE,
     MSG_ALL_FILES,
@@ -262,6 +307,12 @@ inline constexpr std::array All{
     MSG_REASON_PIECE_NOT_LISTED,
     MSG_REASON_LISTED_MISSING,
     MSG_NOT_A_PIECE,
+    MSG_REASON_TOO_MANY_PIECES,
+    MSG_REASON_TOO_MANY_RECOVERY,
+    MSG_REASON_NO_RECOVERY_SET,
+    MSG_REASON_NAME_OUTSIDE,
+    MSG_REASON_TOO_FEW_RECOVERY,
+    MSG_REASON_UNSOLVABLE,
     SplitBrowseName,
     SplitDestinationBrowseName,
     SizeUnitName,

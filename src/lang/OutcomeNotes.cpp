@@ -63,3 +63,21 @@ QStringList OutcomeNotes(const JobOutcome& outcome, const Wording& wording) {
                      .arg(wording.shown(check.list), ReasonWords(check.why, wording));
     return notes;
 }
+
+QStringList RecoveryNotes(const JobOutcome& outcome, const Wording& wording) {
+    QStringList notes;
+    if (!outcome.recoveryIndex.isEmpty())
+        notes << wording.text(LangKey::MSG_SPLIT_RECOVERY)
+                     .arg(wording.shown(outcome.recoveryIndex))
+                     .arg(outcome.piecesItCanLose);
+    if (!outcome.rebuiltPieces.empty())
+        notes << RebuiltWords(outcome.rebuiltPieces, wording);
+    return notes;
+}
+
+QString RebuiltWords(const std::vector<QByteArray>& pieces, const Wording& wording) {
+    QStringList names;
+    for (const QByteArray& piece : pieces)
+        names << wording.shown(piece);
+    return wording.text(LangKey::MSG_PIECES_REBUILT).arg(names.join(QStringLiteral(", ")));
+}

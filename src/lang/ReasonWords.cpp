@@ -54,6 +54,18 @@ const LangKey::Text& OwnReasonText(FaultReason reason) {
         return LangKey::MSG_REASON_LISTED_MISSING;
     case FaultReason::NotAPiece:
         return LangKey::MSG_NOT_A_PIECE;
+    case FaultReason::TooManyPieces:
+        return LangKey::MSG_REASON_TOO_MANY_PIECES;
+    case FaultReason::TooManyRecoveryPieces:
+        return LangKey::MSG_REASON_TOO_MANY_RECOVERY;
+    case FaultReason::NoRecoverySet:
+        return LangKey::MSG_REASON_NO_RECOVERY_SET;
+    case FaultReason::NameOutsideFolder:
+        return LangKey::MSG_REASON_NAME_OUTSIDE;
+    case FaultReason::TooFewRecoveryPieces:
+        return LangKey::MSG_REASON_TOO_FEW_RECOVERY;
+    case FaultReason::RecoveryUnsolvable:
+        return LangKey::MSG_REASON_UNSOLVABLE;
     case FaultReason::SystemError:
     case FaultReason::Unexpected:
         break;
@@ -73,8 +85,12 @@ QString ReasonWords(const FileFault& fault, const Wording& wording) {
     case FaultReason::PieceNotListed:
     case FaultReason::ListedPieceMissing:
     case FaultReason::NotAPiece:
+    case FaultReason::NameOutsideFolder:
         return wording.text(OwnReasonText(fault.reason)).arg(wording.shown(fault.other));
     case FaultReason::PieceOutOfShape:
+    case FaultReason::TooManyPieces:
+    case FaultReason::TooManyRecoveryPieces:
+    case FaultReason::TooFewRecoveryPieces:
         return wording.text(OwnReasonText(fault.reason))
             .arg(QString::fromLatin1(fault.found), QString::fromLatin1(fault.wanted));
     case FaultReason::DigestDiffers:

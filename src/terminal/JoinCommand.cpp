@@ -1,10 +1,7 @@
 #include "terminal/JoinCommand.h"
 
 #include "jobs/JoinWorker.h"
-#include "jobs/PieceNames.h"
 #include "terminal/TerminalJob.h"
-#include "terminal/TerminalOutput.h"
-#include "terminal/TerminalWording.h"
 
 #include <optional>
 
@@ -32,11 +29,7 @@ const QList<OptionRule<JoinOptions>> Rules{
 };
 
 int Join(const JoinOptions& options) {
-    const QByteArray piece = OnlyOperand(options, "piece");
-    // Any other name would be joined with its last character taken for a piece number.
-    if (!IsPieceName(piece))
-        throw UsageProblem(InLocale(
-            FaultWords(FileFault::Own(FileStep::None, {}, FaultReason::NotAPiece, piece))));
+    const QByteArray piece = PieceOperand(options);
     if (options.toStandardOutput && options.destination)
         throw UsageProblem("cannot write the joined bytes both to standard output and into a "
                            "folder: give --output - or --destination");
@@ -70,7 +63,9 @@ const Command& JoinCommand() {
         "lists other pieces than those present. Without NAME.md5 nothing is checked.\n"
         "With -o -, the joined bytes go to standard output once the set and its list\n"
         "have passed those checks; a piece found wrong while they stream ends the join\n"
-        "with status 1 and names it, after the bytes before it went out.\n",
+        "with status 1 and names it, after the bytes before it went out. When NAME.par2\n"
+        "lies beside PIECE, missing and damaged pieces are rebuilt from the set's\n"
+        "recovery files first.\n",
         Spellings(Rules),
         "",
         [](const QList<QByteArray>& words) {

@@ -17,6 +17,7 @@ struct SplitOptions : JobCommandOptions {
     std::optional<qint64> count;    // the number of pieces, instead of their size
     bool checksum = true;           // the set's list, unless asked not to write it
     std::optional<QByteArray> name; // the set's name, for a split of standard input
+    int recovery = 0;
 };
 
 // A byte count with an optional unit: K, M, G count in powers of 1024 as coreutils' split reads
@@ -48,15 +49,32 @@ qint64 PieceSize(const QByteArray& text) {
     return value * unit;
 }
 
-// A number of pieces: a whole number above zero.
-qint64 PieceCount(const QByteArray& text) {
+// A whole number in decimal digits with an optional plus sign, within `most`; nothing otherwise.
+std::optional<qint64> WholeNumber(const QByteArray& text, qint64 most) {
     static const QRegularExpression digits(QStringLiteral("\\A\\+?[0-9]+\\z"));
     bool fits = false;
-    const qint64 count = text.toLongLong(&fits);
-    if (!digits.match(QString::fromLatin1(text)).hasMatch() || !fits || count <= 0)
+    const qint64 number = text.toLongLong(&fits);
+    if (!digits.match(QString::fromLatin1(text)).hasMatch() || !fits || number > most)
+        return std::nullopt;
+    return number;
+}
+
+// A number of pieces: a whole number above zero.
+qint64 PieceCount(const QByteArray& text) {
+    const std::optional<qint64> count = WholeNumber(text, std::numeric_limits<qint64>::max());
+    if (!count || *count <= 0)
         throw UsageProblem("invalid number of pieces " + QuotedName(text) +
                            ": give a whole number above zero");
-    return count;
+    return *count;
+}
+
+// A number of recovery pieces: a whole number, 0 for none.
+int RecoveryCount(const QByteArray& text) {
+    const std::optional<qint64> count = WholeNumber(text, std::numeric_limits<int>::max());
+    if (!count)
+        throw UsageProblem("invalid number of recovery pieces " + QuotedName(text) +
+                           ": give a whole number, 0 for none");
+    return int(*count);
 }
 
 const QList<OptionRule<SplitOptions>> Rules{
@@ -76,6 +94,10 @@ const QList<OptionRule<SplitOptions>> Rules{
     {{0, "no-checksum", nullptr,
       "keep no FILE.md5: it is written while the split runs and removed at its end"},
      [](SplitOptions& options, const QByteArray&) { options.checksum = false; }},
+    {{'r', "recovery", "N", "also write FILE.par2 and N recovery pieces beside them"},
+     [](SplitOptions& options, const QByteArray& value) {
+         options.recovery = RecoveryCount(value);
+     }},
     VerboseRule<SplitOptions>(),
     HelpRule<SplitOptions>(),
     VersionRule<SplitOptions>(),
@@ -106,6 +128,7 @@ int Split(const SplitOptions& options) {
                   options.checksum,
                   options.count.value_or(0)};
     job.FromStandardInput = fromStandardInput;
+    job.RecoveryPieces = options.recovery;
     return RunTerminalJob(setName, options.verbose, [&](JobControl& control, JobView& view) {
         SplitWorker(job, control, view);
     });

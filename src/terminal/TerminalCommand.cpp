@@ -4,8 +4,10 @@
 #include "terminal/CommandLine.h"
 #include "terminal/JoinCommand.h"
 #include "terminal/Md5Command.h"
+#include "terminal/RepairCommand.h"
 #include "terminal/SplitCommand.h"
 #include "terminal/TerminalOutput.h"
+#include "terminal/VerifyCommand.h"
 
 #include <clocale>
 #include <cstdio>
@@ -13,7 +15,8 @@
 namespace {
 
 const QList<const Command*>& Commands() {
-    static const QList<const Command*> commands{&SplitCommand(), &JoinCommand(), &Md5Command()};
+    static const QList<const Command*> commands{&SplitCommand(), &JoinCommand(), &VerifyCommand(),
+                                                &RepairCommand(), &Md5Command()};
     return commands;
 }
 

@@ -3,10 +3,12 @@
 #include "base/PathParts.h"
 #include "base/QuotedName.h"
 #include "base/SystemReason.h"
+#include "jobs/PieceNames.h"
 #include "jobs/UnstoppableWork.h"
 #include "terminal/CommandLine.h"
 #include "terminal/TerminalJobView.h"
 #include "terminal/TerminalOutput.h"
+#include "terminal/TerminalWording.h"
 
 #include <cerrno>
 #include <csignal>
@@ -46,6 +48,14 @@ QByteArray GivenFolder(const QByteArray& value) {
         throw UsageProblem("the folder of --destination is empty; leave the option out to write "
                            "beside the file");
     return value;
+}
+
+QByteArray PieceOperand(const CommandOptions& options) {
+    const QByteArray piece = OnlyOperand(options, "piece");
+    if (!IsPieceName(piece))
+        throw UsageProblem(InLocale(
+            FaultWords(FileFault::Own(FileStep::None, {}, FaultReason::NotAPiece, piece))));
+    return piece;
 }
 
 std::optional<QByteArray> DestinationFolder(const std::optional<QByteArray>& given,

@@ -31,6 +31,10 @@ template <typename Options> OptionRule<Options> VerboseRule() {
             [](Options& options, const QByteArray&) { options.verbose = true; }};
 }
 
+// The one operand of a command that takes a piece of a set; throws UsageProblem for any other
+// name, which a join would take with its last character for a piece number.
+QByteArray PieceOperand(const CommandOptions& options);
+
 // The folder that the job writes into, ending in the path delimiter: `given`, or else the folder
 // of `file`, empty for the current folder. Nothing, once said on standard error, when it is no
 // folder.

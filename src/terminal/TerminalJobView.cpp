@@ -138,6 +138,8 @@ void TerminalJobView::ShowOutcome(const JobOutcome& outcome) {
 void TerminalJobView::ShowNotes(const JobOutcome& outcome) {
     for (const QString& note : OutcomeNotes(outcome, TerminalWording()))
         Warn(note);
+    for (const QString& note : RecoveryNotes(outcome, TerminalWording()))
+        std::fprintf(errors, "pellacorn: %s\n", InLocale(note).constData());
     const ChecksumCheck& check = outcome.checksum;
     // As md5sum -c says it, when asked for a line of each file.
     if (check.result == ChecksumCheck::Result::Matched && verbose) {

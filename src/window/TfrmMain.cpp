@@ -35,6 +35,9 @@
 
 namespace {
 
+// The recovery pieces that the Splitter tab last asked for.
+const QString RecoveryPiecesSetting = QStringLiteral("RecoveryPieces");
+
 void OpenWebAddress(const QString& address) {
     // Whether a browser opened is not our concern: the user sees nothing either way.
     try {
@@ -148,6 +151,7 @@ void TfrmMain::ConnectHandlers() {
     bind(Timer1, &QTimer::timeout, &TfrmMain::Timer1Timer);
     bind(cbLang, &QComboBox::currentIndexChanged, &TfrmMain::cbLangChange);
     bind(chkChecksumList, &QCheckBox::toggled, &TfrmMain::chkChecksumListClick);
+    bind(spnRecovery, &QSpinBox::valueChanged, &TfrmMain::spnRecoveryChange);
 }
 
 void TfrmMain::FormCreate() {
@@ -173,6 +177,11 @@ void TfrmMain::FormCreate() {
         cbLang->setCurrentIndex(StartLanguageIndex(languages, remembered));
     }
     cbLangChange();
+    {
+        const QSignalBlocker quiet(spnRecovery);
+        // Nothing remembered, or nothing of use, reads as 0: no recovery files.
+        spnRecovery->setValue(RegLoadString(RecoveryPiecesSetting).toInt());
+    }
     // On unless it was turned off.
     const QSignalBlocker quiet(chkChecksumList);
     chkChecksumList->setChecked(!RegValueExists(ChecksumListSetting) ||
@@ -182,6 +191,10 @@ void TfrmMain::FormCreate() {
 void TfrmMain::chkChecksumListClick() {
     RegSaveString(ChecksumListSetting,
                   chkChecksumList->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TfrmMain::spnRecoveryChange() {
+    RegSaveString(RecoveryPiecesSetting, QString::number(spnRecovery->value()));
 }
 
 void TfrmMain::cbLangChange() {
@@ -207,6 +220,7 @@ void TfrmMain::SetLanguage() {
     txtSourceFileLabel->setText(GetLangText(LangKey::SourceFileLabel));
     txtSplitDestinationLabel->setText(GetLangText(LangKey::SplitDestinationLabel));
     txtSizeLabel->setText(GetLangText(LangKey::SizeLabel));
+    spnRecoveryLabel->setText(GetLangText(LangKey::RecoveryLabel));
     splitView->ShowCaption();
     cmdExitSplit->setText(GetLangText(LangKey::ExitSplitButton));
     chkChecksumList->setText(GetLangText(LangKey::ChecksumListBox));
@@ -395,6 +409,7 @@ void TfrmMain::cmdSplitClick() {
     const SizeUnit unit =
         cmbSizeFormat->currentText() == QLatin1String("KBs") ? SizeUnit::KB : SizeUnit::MB;
     job.ChunkSize = SizeToBytes(unit, ParseSizeCount(txtSize->text()));
+    job.RecoveryPieces = spnRecovery->value();
     // A negative count would make empty pieces without end; it is refused like zero.
     if (job.ChunkSize <= 0) {
         ShowWarning(GetLangText(LangKey::MSG_CHUNK_IS_ZERO));

@@ -66,6 +66,7 @@ public slots:
     void Timer1Timer();
     void cbLangChange();
     void chkChecksumListClick();
+    void spnRecoveryChange();
 
 protected:
     // The close box, the window menu and Alt+F4 all arrive here.

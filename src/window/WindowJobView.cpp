@@ -46,7 +46,8 @@ QString WithFault(const LangKey::Text& text, const FileFault& fault) {
 // The lines beneath a job's message: the job's notes and, for a joined file that matches its
 // set's checksum list, a line that says so; the terminal tells that on request alone.
 QString Notes(const JobOutcome& outcome) {
-    QStringList lines = OutcomeNotes(outcome, WindowWording());
+    QStringList lines =
+        OutcomeNotes(outcome, WindowWording()) + RecoveryNotes(outcome, WindowWording());
     const ChecksumCheck& check = outcome.checksum;
     if (check.result == ChecksumCheck::Result::Matched)
         lines << GetLangText(LangKey::MSG_JOIN_VERIFIED).arg(WindowWording().shown(check.list));

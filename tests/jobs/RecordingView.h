@@ -58,6 +58,12 @@ public:
         if (outcome.gapsUnchecked)
             leftovers +=
                 ", gaps unchecked " + Describe({JobOutcome::End::Failed, *outcome.gapsUnchecked});
+        for (const QByteArray& piece : outcome.rebuiltPieces)
+            leftovers += ", rebuilt " + QFile::decodeName(FileNamePart(piece));
+        if (!outcome.recoveryIndex.isEmpty())
+            leftovers += QString(", %1 can lose %2")
+                             .arg(QFile::decodeName(FileNamePart(outcome.recoveryIndex)))
+                             .arg(outcome.piecesItCanLose);
         const ChecksumCheck& check = outcome.checksum;
         if (check.result == ChecksumCheck::Result::Matched)
             leftovers += ", matches " + check.list;
