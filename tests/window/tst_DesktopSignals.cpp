@@ -130,6 +130,8 @@ private slots:
         QVERIFY(Activate(*frm));
         QVERIFY(SplitToTheEnd("four.bin"));
         frm->CalculateFileChecksum(QFile::encodeName(dir.filePath("ten.bin")));
+        // The checksum ends on its own time; it must end while Pellacorn is still active.
+        QTRY_VERIFY(frm->Button1->isEnabled());
 
         // One program's messages reach the bus in order: by the time the later notice is shown,
         // the earlier ones would have been.
