@@ -40,8 +40,10 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DPELLACORN_SANITIZE=ON
 
 # Debian's Qt is not built for ThreadSanitizer; tests/tsan.supp lists what that makes it misread.
+# The join's tests fork a child that runs a whole job and is killed part way; ThreadSanitizer
+# refuses threads in a forked child unless told to let them be.
 configure_and_build build-tsan "tst_SplitWorker tst_JoinWorker tst_Jobs" -DCMAKE_BUILD_TYPE=Debug -DPELLACORN_TSAN=ON
-TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1" \
+TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 die_after_fork=0" \
     ctest --test-dir build-tsan --output-on-failure -R 'tst_(Split|Join)Worker|tst_Jobs'
 
 # New inputs stay in build-fuzz/corpus; a crash, hang or sanitizer report fails the run.
