@@ -45,6 +45,15 @@ std::vector<Md5Hash> Md5sOf(const std::vector<QByteArray>& pieces, int count) {
     return md5s;
 }
 
+// Whether par2 finds every file of the set in `folder` correct; otherwise shows what it said.
+bool Par2FindsAllCorrect(const QString& folder) {
+    const ChildProcess::Result verified = RunPar2({"verify", "set.bin.par2"}, folder);
+    if (verified.status == 0 && verified.out.contains("All files are correct"))
+        return true;
+    qWarning("par2 verify: status %d\n%s", verified.status, verified.out.constData());
+    return false;
+}
+
 QList<PieceState> States(const SetCheck& check) {
     QList<PieceState> states;
     for (const CheckedPiece& piece : check.pieces)
@@ -85,9 +94,7 @@ private slots:
         QCOMPARE(int(check.pieces.size()), int(sizes.size()));
         if (!HavePar2())
             QSKIP("par2 is not installed (scripts/setup.sh test installs it)");
-        const ChildProcess::Result verified = RunPar2({"verify", "set.bin.par2"}, dir.path());
-        QCOMPARE(verified.status, 0);
-        QVERIFY2(verified.out.contains("All files are correct"), verified.out.constData());
+        QVERIFY(Par2FindsAllCorrect(dir.path()));
     }
 
     // The pieces' MD5s, given as a split computes them while it writes the pieces, make the very
@@ -121,9 +128,7 @@ private slots:
             return;
         if (!HavePar2())
             QSKIP("par2 is not installed (scripts/setup.sh test installs it)");
-        const ChildProcess::Result verified = RunPar2({"verify", "set.bin.par2"}, dir.path());
-        QCOMPARE(verified.status, 0);
-        QVERIFY2(verified.out.contains("All files are correct"), verified.out.constData());
+        QVERIFY(Par2FindsAllCorrect(dir.path()));
     }
 
     // A given MD5 is taken as it is, not computed again: it is the piece's, and its slice's where
