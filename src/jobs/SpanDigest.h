@@ -8,7 +8,7 @@
 #include <future>
 
 // The MD5 of the bytes that a job copies, made while the job copies them: of all the spans in the
-// order they are started, and, when asked, of each span alone. Each digest runs on a thread of its
+// order they are started, of each span alone, or both. Each digest runs on a thread of its
 // own, so that they cost the job little more than the copy or one digest alone.
 class SpanDigest {
 public:
