@@ -1,6 +1,7 @@
 #include "jobs/SpanDigest.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace {
@@ -18,10 +19,14 @@ constexpr qint64 SmallestSpanOnAThread = 64 * 1024;
 
 SpanDigest::SpanDigest(const std::atomic<bool>& cancel, Spans spans)
     : cancel(cancel) {
-    if (!whole.digest.Init())
+    if (spans != Spans::Each && !whole.emplace().digest.Init())
         FailDigest({});
-    if (spans == Spans::WholeAndEach)
+    if (spans != Spans::Whole)
         each.emplace();
+}
+
+std::array<SpanDigest::Stream*, 2> SpanDigest::Streams() {
+    return {whole ? &*whole : nullptr, each ? &*each : nullptr};
 }
 
 SpanDigest::~SpanDigest() {
@@ -52,7 +57,7 @@ void SpanDigest::BeginSpan(const QByteArray& path) {
 void SpanDigest::Start(const CheckedFile& file, qint64 position, qint64 length) {
     BeginSpan(file.Path());
     const auto policy = length < SmallestSpanOnAThread ? std::launch::deferred : std::launch::async;
-    for (Stream* stream : {&whole, each ? &*each : nullptr})
+    for (Stream* stream : Streams())
         if (stream)
             stream->pending = std::async(policy, [this, stream, &file, position, length] {
                 DigestSpan(stream->digest, file, position, length);
@@ -66,7 +71,7 @@ void SpanDigest::StartGiven() {
 void SpanDigest::Add(const char* bytes, qint64 count) {
     Wait();
     const auto policy = count < SmallestSpanOnAThread ? std::launch::deferred : std::launch::async;
-    for (Stream* stream : {&whole, each ? &*each : nullptr})
+    for (Stream* stream : Streams())
         if (stream)
             stream->pending = std::async(policy, [stream, bytes, count] {
                 if (!stream->digest.Update(bytes, size_t(count)))
@@ -81,11 +86,12 @@ void SpanDigest::WaitFor(Stream& stream) {
 
 void SpanDigest::Wait() {
     // Both are waited for before either throws: neither may read a file that is closed meanwhile.
-    if (each && each->pending.valid())
-        each->pending.wait();
-    WaitFor(whole);
-    if (each)
-        WaitFor(*each);
+    for (Stream* stream : Streams())
+        if (stream && stream->pending.valid())
+            stream->pending.wait();
+    for (Stream* stream : Streams())
+        if (stream)
+            WaitFor(*stream);
 }
 
 Md5Digest::Bytes SpanDigest::Finish(Stream& stream) {
@@ -103,12 +109,12 @@ Md5Digest::Bytes SpanDigest::SpanFinal() {
 
 void SpanDigest::Stop() {
     stopped = true;
-    for (Stream* stream : {&whole, each ? &*each : nullptr})
+    for (Stream* stream : Streams())
         if (stream && stream->pending.valid())
             stream->pending.wait();
 }
 
 Md5Digest::Bytes SpanDigest::Final() {
     Wait();
-    return Finish(whole);
+    return Finish(*whole);
 }

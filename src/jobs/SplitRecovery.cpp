@@ -28,7 +28,8 @@ void RefuseUnprotectableSet(const TSplitJob& job, std::optional<qint64> pieceCou
                                               QByteArray::number(GaloisField::ExponentCount)));
 }
 
-JobOutcome WithRecoveryFiles(const TSplitJob& job, JobOutcome split, JobControl& control,
+JobOutcome WithRecoveryFiles(const TSplitJob& job, JobOutcome split,
+                             const std::vector<Md5Hash>& pieceMd5s, JobControl& control,
                              JobView& view) {
     if (split.end != JobOutcome::End::Done || job.RecoveryPieces <= 0)
         return split;
@@ -40,8 +41,8 @@ JobOutcome WithRecoveryFiles(const TSplitJob& job, JobOutcome split, JobControl&
     view.ShowCreatingFile(index);
     for (const VolumeFile& volume : VolumeFiles(index, job.RecoveryPieces))
         view.ShowCreatingFile(volume.path);
-    const RecoveryOutcome made =
-        MakeRecoveryFiles(index, pieces, job.RecoveryPieces, control.cancel, ProgressOn(view));
+    const RecoveryOutcome made = MakeRecoveryFiles(index, pieces, job.RecoveryPieces,
+                                                   control.cancel, ProgressOn(view), pieceMd5s);
     if (made.end != RecoveryEnd::Done)
         return RecoveryStopped(made, index);
     split.recoveryIndex = index;

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <limits>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -97,7 +98,20 @@ struct SplitSource {
     std::optional<qint64> size;
 };
 
-JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& view) {
+// The digests of the pieces: the whole file's and each piece's for the list, and each piece's for
+// the recovery files, which would otherwise read every piece back to digest it; none without
+// either.
+std::optional<SpanDigest::Spans> DigestsFor(const TSplitJob& job) {
+    if (job.WriteChecksum)
+        return SpanDigest::Spans::WholeAndEach;
+    if (job.RecoveryPieces > 0)
+        return SpanDigest::Spans::Each;
+    return std::nullopt;
+}
+
+// Also gives each piece written whole its MD5, in `pieceMd5s`, when the split digests them.
+JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& view,
+                          std::vector<Md5Hash>& pieceMd5s) {
     const bool byCount = job.PieceCount > 0 && !job.FromStandardInput;
     if (!byCount && job.ChunkSize <= 0)
         return {JobOutcome::End::NoPieceSize};
@@ -138,8 +152,8 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& vi
 
     FileCopier copier(job.Method, control.cancel);
     std::optional<SpanDigest> digest;
-    if (job.WriteChecksum)
-        digest.emplace(control.cancel, SpanDigest::Spans::WholeAndEach);
+    if (const auto spans = DigestsFor(job))
+        digest.emplace(control.cancel, *spans);
     qint64 done = 0;
     qint64 lastWritten = 0;
     bool cutShort = false;
@@ -188,8 +202,11 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& vi
             piece->Close();
             ended = !source->size && written < length && !control.cancel;
             cutShort = written < length && !ended;
-            if (digest && !cutShort)
-                list.AddPiece(FileNamePart(set.PieceName(n)), digest->SpanFinal());
+            if (digest && !cutShort) {
+                pieceMd5s.push_back(digest->SpanFinal());
+                if (job.WriteChecksum)
+                    list.AddPiece(FileNamePart(set.PieceName(n)), pieceMd5s.back());
+            }
             view.ShowProgress(progress(done));
         }
         if (!source->size)
@@ -197,7 +214,7 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& vi
         grew = source->size && source->file.Size() > *source->size;
         source->file.Close();
         if (!control.cancel) {
-            if (digest)
+            if (job.WriteChecksum)
                 list.Finish(FileNamePart(job.SourceFile), digest->Final());
             else
                 list.Remove();
@@ -221,7 +238,9 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& vi
 
 void SplitWorker(const TSplitJob& job, JobControl& control, JobView& view) {
     RunJob(control, view, [&] {
-        return WithRecoveryFiles(job, CopyIntoPieces(job, control, view), control, view);
+        std::vector<Md5Hash> pieceMd5s;
+        JobOutcome split = CopyIntoPieces(job, control, view, pieceMd5s);
+        return WithRecoveryFiles(job, std::move(split), pieceMd5s, control, view);
     });
 }
 

@@ -22,9 +22,11 @@ struct ProtectedPiece {
     QByteArray path;
     Par2::FileDescription description;
     GaloisField::Word constant = 0;
-    SliceHasher slice;
-    // The whole file's own MD5 where it differs from its slice's: a piece shorter than the
-    // slice, whose slice is padded with zeros.
+    // Its MD5 as whoever wrote it computed it, when given.
+    std::optional<Md5Hash> givenMd5;
+    std::optional<SliceHasher> slice;
+    // The whole file's own MD5 where it differs from its slice's and is not given: a piece
+    // shorter than the slice, whose slice is padded with zeros.
     std::unique_ptr<Md5Digest> file;
     SliceChecksum checksum;
 };
@@ -73,10 +75,12 @@ QByteArray SetDescription(const Md5Hash& setId, const QByteArray& mainBody,
 
 class Maker {
 public:
-    Maker(const QByteArray& indexPath, const std::vector<QByteArray>& piecePaths, int count,
-          const std::atomic<bool>& cancel, const RecoveryProgress& progress)
+    Maker(const QByteArray& indexPath, const std::vector<QByteArray>& piecePaths,
+          const std::vector<Md5Hash>& pieceMd5s, int count, const std::atomic<bool>& cancel,
+          const RecoveryProgress& progress)
         : indexPath(indexPath)
         , piecePaths(piecePaths)
+        , pieceMd5s(pieceMd5s)
         , count(count)
         , cancel(cancel)
         , progress(progress) {}
@@ -95,11 +99,13 @@ private:
 
     void DescribePieces() {
         qint64 largest = 0;
-        for (const QByteArray& path : piecePaths) {
+        for (std::size_t k = 0; k < piecePaths.size(); ++k) {
             StopIfCancelled(cancel);
             auto piece = std::make_unique<ProtectedPiece>();
-            piece->path = path;
-            piece->description = Described(path);
+            piece->path = piecePaths[k];
+            piece->description = Described(piece->path);
+            if (k < pieceMd5s.size())
+                piece->givenMd5 = pieceMd5s[k];
             largest = std::max(largest, piece->description.size);
             total += piece->description.size;
             pieces.push_back(std::move(piece));
@@ -122,7 +128,10 @@ private:
         for (const auto& piece : pieces) {
             if (piece->description.size > 0)
                 piece->constant = *constant++;
-            if (piece->description.size != sliceSize) {
+            // A piece that fills its slice has the slice's MD5; a shorter one's slice is padded.
+            const bool fillsSlice = piece->description.size == sliceSize;
+            piece->slice.emplace(fillsSlice ? piece->givenMd5 : std::nullopt);
+            if (!fillsSlice && !piece->givenMd5) {
                 piece->file = std::make_unique<Md5Digest>();
                 Md5Start(*piece->file);
             }
@@ -163,7 +172,7 @@ private:
                 StopIfCancelled(cancel);
                 const qint64 got = BytesInWindow(piece->description.size, 0, at, length);
                 files.ReadWindow(piece->path, piece->description.size, at, got, input, length);
-                piece->slice.Add(input, std::size_t(length));
+                piece->slice->Add(input, std::size_t(length));
                 if (piece->file)
                     Md5Add(*piece->file, input, std::size_t(got));
                 GaloisField::Word factor = 1; // constant^0, the first exponent's
@@ -185,8 +194,10 @@ private:
                 }
         }
         for (const auto& piece : pieces) {
-            piece->checksum = piece->slice.Finish();
-            piece->description.md5 = piece->file ? Md5Finish(*piece->file) : piece->checksum.md5;
+            piece->checksum = piece->slice->Finish();
+            piece->description.md5 = piece->givenMd5 ? *piece->givenMd5
+                                     : piece->file   ? Md5Finish(*piece->file)
+                                                     : piece->checksum.md5;
         }
     }
 
@@ -225,6 +236,7 @@ private:
 
     const QByteArray& indexPath;
     const std::vector<QByteArray>& piecePaths;
+    const std::vector<Md5Hash>& pieceMd5s;
     const int count;
     const std::atomic<bool>& cancel;
     const RecoveryProgress& progress;
@@ -243,8 +255,8 @@ private:
 
 RecoveryOutcome MakeRecoveryFiles(const QByteArray& indexPath,
                                   const std::vector<QByteArray>& pieces, int recoverySlices,
-                                  const std::atomic<bool>& cancel,
-                                  const RecoveryProgress& progress) {
+                                  const std::atomic<bool>& cancel, const RecoveryProgress& progress,
+                                  const std::vector<Md5Hash>& pieceMd5s) {
     RecoveryOutcome outcome;
     if (qint64(pieces.size()) > GaloisField::ConstantCount) {
         outcome.end = RecoveryEnd::TooManySlices;
@@ -260,7 +272,8 @@ RecoveryOutcome MakeRecoveryFiles(const QByteArray& indexPath,
     }
     std::vector<QByteArray> written;
     outcome = Guarded([&] {
-        written = Maker(indexPath, pieces, std::max(recoverySlices, 0), cancel, progress).Make();
+        written = Maker(indexPath, pieces, pieceMd5s, std::max(recoverySlices, 0), cancel, progress)
+                      .Make();
     });
     outcome.files = std::move(written);
     return outcome;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checksum/Md5Digest.h"
 #include "recovery/RecoveryOutcome.h"
 
 #include <QByteArray>
@@ -19,9 +20,12 @@
 // windows take 32 MiB in all, or 4 KiB for each recovery slice and one more from 8,192 recovery
 // slices on (256 MiB at the format's 65,535). The first pieces, up to half the descriptors that
 // the process may open, stay open from one window to the next.
+// `pieceMd5s`: the MD5s of the first pieces, in `pieces`' order, as whoever wrote them computed
+// them; they are taken as they are, and are not computed again from the bytes read back (but for
+// the slice of a piece shorter than the slice, padded with zeros).
 // Ends Done (the files written, the index first), Cancelled, TooManySlices or
 // TooManyRecoverySlices (before anything is read or written) or Failed.
 RecoveryOutcome MakeRecoveryFiles(const QByteArray& indexPath,
                                   const std::vector<QByteArray>& pieces, int recoverySlices,
-                                  const std::atomic<bool>& cancel,
-                                  const RecoveryProgress& progress);
+                                  const std::atomic<bool>& cancel, const RecoveryProgress& progress,
+                                  const std::vector<Md5Hash>& pieceMd5s = {});

@@ -4,13 +4,15 @@
 #include <array>
 #include <zlib.h>
 
-SliceHasher::SliceHasher()
-    : crc(::crc32(0, nullptr, 0)) {
+SliceHasher::SliceHasher(std::optional<Md5Hash> knownMd5)
+    : knownMd5(knownMd5)
+    , crc(::crc32(0, nullptr, 0)) {
     Md5Start(md5);
 }
 
 void SliceHasher::Add(const void* bytes, std::size_t count) {
-    Md5Add(md5, bytes, count);
+    if (!knownMd5)
+        Md5Add(md5, bytes, count);
     // zlib takes at most 4 GiB - 1 at a time.
     const auto* at = static_cast<const Bytef*>(bytes);
     for (std::size_t left = count; left > 0;) {
@@ -31,7 +33,8 @@ void SliceHasher::AddZeros(std::size_t count) {
 }
 
 SliceChecksum SliceHasher::Finish() {
-    const SliceChecksum checksum{Md5Finish(md5), std::uint32_t(crc)};
+    const SliceChecksum checksum{knownMd5 ? *knownMd5 : Md5Finish(md5), std::uint32_t(crc)};
+    knownMd5.reset();
     crc = ::crc32(0, nullptr, 0);
     Md5Start(md5);
     return checksum;

@@ -3,6 +3,7 @@
 #include "checksum/Md5Digest.h"
 
 #include <cstdint>
+#include <optional>
 
 // A slice's checksums as the recovery files keep them: the MD5 and the CRC-32 of its bytes,
 // padded with zeros to the slice size.
@@ -16,7 +17,9 @@ struct SliceChecksum {
 // when OpenSSL fails.
 class SliceHasher {
 public:
-    SliceHasher();
+    // `knownMd5`: the MD5 of the first slice, already computed by whoever wrote its bytes; only
+    // its CRC-32 is computed then.
+    explicit SliceHasher(std::optional<Md5Hash> knownMd5 = std::nullopt);
     void Add(const void* bytes, std::size_t count);
     // Adds `count` zero bytes: the padding of a slice beyond its file's end.
     void AddZeros(std::size_t count);
@@ -24,6 +27,7 @@ public:
     SliceChecksum Finish();
 
 private:
+    std::optional<Md5Hash> knownMd5;
     Md5Digest md5;
     unsigned long crc = 0;
 };

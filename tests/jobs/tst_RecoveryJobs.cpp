@@ -1,6 +1,7 @@
 #include "jobs/JoinWorker.h"
 #include "jobs/RecordingView.h"
 #include "jobs/SplitWorker.h"
+#include "recovery/VerifySet.h"
 #include "support/TestFiles.h"
 
 #include <QtTest>
@@ -43,12 +44,25 @@ private slots:
         TestFiles::Write(folder + "data.bin", original);
     }
 
+    // The recovery files take the pieces' MD5s that the split computed, with its list or
+    // without one: each piece, the last one shorter than the others, is found whole by them.
+    void splitSaysHowManyPiecesTheSetCanLose_data() {
+        QTest::addColumn<bool>("checksum");
+        QTest::newRow("with its list") << true;
+        QTest::newRow("without a list") << false;
+    }
     void splitSaysHowManyPiecesTheSetCanLose() {
+        QFETCH(bool, checksum);
         RecordingView view;
-        QCOMPARE(Split(view, 2), QString("done, data.bin.par2 can lose 2"));
+        QCOMPARE(Split(view, 2, checksum), QString("done, data.bin.par2 can lose 2"));
         QCOMPARE(RecoveryFiles(),
                  (QStringList{"data.bin.par2", "data.bin.vol0+1.par2", "data.bin.vol1+1.par2"}));
         QCOMPARE(view.LastProgress(), 100);
+        QCOMPARE(QFileInfo::exists(folder + "data.bin.md5"), checksum);
+        const SetCheck check = VerifySet(At("data.bin.par2"), job.cancel, {});
+        QCOMPARE(check.outcome.end, RecoveryEnd::Done);
+        QCOMPARE(int(check.pieces.size()), 5);
+        QVERIFY(check.Whole());
     }
 
     // A cancel while the recovery files are made leaves none of them, and every piece whole.

@@ -5,6 +5,7 @@
 #include "recovery/RecoveryFileNames.h"
 #include "recovery/RecoveryFixture.h"
 #include "recovery/RecoveryMatrix.h"
+#include "recovery/RecoverySet.h"
 #include "recovery/RepairSet.h"
 #include "recovery/VerifySet.h"
 #include "support/ImmutableFolder.h"
@@ -34,6 +35,23 @@ MadeSet MakeSet(const QString& folder, const QList<qint64>& sizes, int recoveryS
     set.end = MakeRecoveryFiles(IndexIn(folder), set.pieces, recoverySlices, NotCancelled, {}).end;
     set.whole = Contents(folder);
     return set;
+}
+
+// The MD5s of the first `count` pieces, as whoever wrote them computed them.
+std::vector<Md5Hash> Md5sOf(const std::vector<QByteArray>& pieces, int count) {
+    std::vector<Md5Hash> md5s;
+    for (int k = 0; k < count; ++k)
+        md5s.push_back(Md5Of(TestFiles::Read(QFile::decodeName(pieces[std::size_t(k)]))));
+    return md5s;
+}
+
+// Whether par2 finds every file of the set in `folder` correct; otherwise shows what it said.
+bool Par2FindsAllCorrect(const QString& folder) {
+    const ChildProcess::Result verified = RunPar2({"verify", "set.bin.par2"}, folder);
+    if (verified.status == 0 && verified.out.contains("All files are correct"))
+        return true;
+    qWarning("par2 verify: status %d\n%s", verified.status, verified.out.constData());
+    return false;
 }
 
 QList<PieceState> States(const SetCheck& check) {
@@ -76,9 +94,73 @@ private slots:
         QCOMPARE(int(check.pieces.size()), int(sizes.size()));
         if (!HavePar2())
             QSKIP("par2 is not installed (scripts/setup.sh test installs it)");
-        const ChildProcess::Result verified = RunPar2({"verify", "set.bin.par2"}, dir.path());
-        QCOMPARE(verified.status, 0);
-        QVERIFY2(verified.out.contains("All files are correct"), verified.out.constData());
+        QVERIFY(Par2FindsAllCorrect(dir.path()));
+    }
+
+    // The pieces' MD5s, given as a split computes them while it writes the pieces, make the very
+    // files that digesting the pieces makes: a piece shorter than its slice still has the slice,
+    // padded with zeros, digested. par2 finds them correct.
+    void givenPieceMd5sMakeTheSameFiles_data() {
+        QTest::addColumn<QList<qint64>>("sizes");
+        QTest::addColumn<int>("given"); // the first pieces whose MD5 is given
+        QTest::newRow("all fill the slice") << QList<qint64>{8192, 8192, 8192} << 3;
+        QTest::newRow("the last one short") << QList<qint64>{8192, 8192, 1000} << 3;
+        QTest::newRow("all padded to a multiple of 4") << QList<qint64>{5001, 5001, 1999} << 3;
+        QTest::newRow("a single piece") << QList<qint64>{5000} << 1;
+        QTest::newRow("an empty last piece") << QList<qint64>{8192, 8192, 0} << 3;
+        QTest::newRow("only the first given") << QList<qint64>{8192, 8192, 1000} << 1;
+    }
+    void givenPieceMd5sMakeTheSameFiles() {
+        QFETCH(QList<qint64>, sizes);
+        QFETCH(int, given);
+        QTemporaryDir digested;
+        QTemporaryDir dir;
+        const MadeSet reference = MakeSet(digested.path(), sizes, 2);
+        QCOMPARE(reference.end, RecoveryEnd::Done);
+        const std::vector<QByteArray> pieces = WritePieces(dir.path(), sizes);
+        QCOMPARE(MakeRecoveryFiles(IndexIn(dir.path()), pieces, 2, NotCancelled, {},
+                                   Md5sOf(pieces, given))
+                     .end,
+                 RecoveryEnd::Done);
+        QCOMPARE(Contents(dir.path()), reference.whole);
+        // par2 leaves empty files out of the sets that it makes, and finds one in a set damaged.
+        if (sizes.contains(0))
+            return;
+        if (!HavePar2())
+            QSKIP("par2 is not installed (scripts/setup.sh test installs it)");
+        QVERIFY(Par2FindsAllCorrect(dir.path()));
+    }
+
+    // A given MD5 is taken as it is, not computed again: it is the piece's, and its slice's where
+    // the piece fills the slice; a shorter piece's slice is digested with its padding.
+    void givenPieceMd5sAreTakenAsTheyAre_data() {
+        QTest::addColumn<QList<qint64>>("sizes");
+        QTest::newRow("the last one short") << QList<qint64>{8192, 8192, 1000};
+        QTest::newRow("all padded to a multiple of 4") << QList<qint64>{5001, 5001, 1999};
+    }
+    void givenPieceMd5sAreTakenAsTheyAre() {
+        QFETCH(QList<qint64>, sizes);
+        QTemporaryDir dir;
+        const std::vector<QByteArray> pieces = WritePieces(dir.path(), sizes);
+        QMap<QByteArray, Md5Hash> given;
+        std::vector<Md5Hash> md5s;
+        for (const QByteArray& piece : pieces)
+            md5s.push_back(given[piece] = Md5Of("not the bytes of " + piece));
+        QCOMPARE(MakeRecoveryFiles(IndexIn(dir.path()), pieces, 1, NotCancelled, {}, md5s).end,
+                 RecoveryEnd::Done);
+
+        const SetReading read = ReadRecoverySet(IndexIn(dir.path()), NotCancelled);
+        QCOMPARE(read.outcome.end, RecoveryEnd::Done);
+        QCOMPARE(int(read.set.files.size()), int(sizes.size()));
+        for (const InputFile& file : read.set.files) {
+            QCOMPARE(file.description.md5, given.value(file.path));
+            QCOMPARE(int(file.slices.size()), 1);
+            const QByteArray bytes = TestFiles::Read(QFile::decodeName(file.path));
+            const Md5Hash padded =
+                Md5Of(bytes + QByteArray(read.set.sliceSize - bytes.size(), '\0'));
+            QCOMPARE(file.slices.front().md5,
+                     bytes.size() == read.set.sliceSize ? given.value(file.path) : padded);
+        }
     }
 
     // N pieces deleted, changed or cut short, with N recovery slices: the check names them,
