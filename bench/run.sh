@@ -408,8 +408,9 @@ xfs_split.tool() {
     ((run > 1)) || check_same <(cat "$out"/disk.img.*) "$disk_image" "split -b on XFS"
 }
 xfs_split.terminal() {
+    # Without its list, whose digest of the whole file is no copy and would hide what the kernel does.
     record xfs_split.terminal "$("$bench" tool "$pellacorn" split "$disk_image" -s "$xfs_piece_text" \
-        -d "$out")"
+        --no-checksum -d "$out")"
     ((run > 1)) || check_same <(ordered_pieces "$out" disk.img 2 | xargs cat) "$disk_image" \
         "pellacorn split on XFS"
 }
@@ -432,7 +433,7 @@ if mount_xfs_image; then
     cat "$disk_image" >/dev/null
     out=$xfs_mount/out
     blocks_counter=filesystem_kib
-    log "XFS split: $runs runs each of split -b $xfs_piece_text and pellacorn split -s $xfs_piece_text"
+    log "XFS split: $runs runs each of split -b $xfs_piece_text and pellacorn split --no-checksum"
     rotate_runs xfs_split tool terminal
     log "XFS join: $runs runs each of cat and pellacorn join"
     fresh "$xfs_mount/pieces"
@@ -585,7 +586,7 @@ else
     row "figure" "wall" "wall min..max" "CPU" "other" "ratio (of wall) / target" "blocks added"
     row "------" "----" "-------------" "---" "-----" "------------------------" "------------"
     timing "split  split -b $xfs_piece_text" xfs_split.tool "" "$xfs_bytes"
-    timing "split  pellacorn split -s $xfs_piece_text" xfs_split.terminal \
+    timing "split  pellacorn split --no-checksum" xfs_split.terminal \
         "$(xfs_targets xfs_split split)" "$xfs_bytes"
     timing "join   cat pieces > out" xfs_join.tool "" "$xfs_bytes"
     timing "join   pellacorn join" xfs_join.terminal "$(xfs_targets xfs_join cat)" "$xfs_bytes"

@@ -77,9 +77,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://pellacorn.example.org/)
 # dpkg-shlibdeps works out the libraries; the window's Tahoma comes with Wine's fonts. The
 # libraries of the recovery files, gf-complete's Galois-field arithmetic and zlib's CRC-32, are
-# named too.
+# named too, and libcrypto's, which the program loads at its first digest, where no tool sees it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wine, libgf-complete1, zlib1g")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wine, libgf-complete1, libssl3, zlib1g")
 # Qt's Wayland plugin runs the window natively in a Wayland session (without it, through
 # Xwayland). The platform themes show the desktop's own file chooser: GTK's on GNOME, Xfce,
 # Cinnamon and MATE, and the desktop portal's where Qt is asked for it (KDE Plasma). Qt's own

@@ -1,25 +1,26 @@
 #include "checksum/Md5Digest.h"
 
 #include "base/FileFault.h"
-
-#include <openssl/evp.h>
+#include "checksum/CryptoLibrary.h"
 
 Md5Digest::Md5Digest()
-    : context(EVP_MD_CTX_new()) {}
+    : crypto(CryptoLibrary::Get())
+    , context(crypto ? crypto->newContext() : nullptr) {}
 
 Md5Digest::~Md5Digest() {
-    EVP_MD_CTX_free(context);
+    if (context)
+        crypto->freeContext(context);
 }
 
 bool Md5Digest::Init() {
-    started = context != nullptr && EVP_DigestInit_ex(context, EVP_md5(), nullptr) == 1;
+    started = context != nullptr && crypto->init(context, crypto->md5(), nullptr) == 1;
     return started;
 }
 
 bool Md5Digest::Update(const void* bytes, size_t count) {
     if (!started)
         return false;
-    started = EVP_DigestUpdate(context, bytes, count) == 1;
+    started = crypto->update(context, bytes, count) == 1;
     return started;
 }
 
@@ -30,8 +31,8 @@ std::optional<Md5Digest::Bytes> Md5Digest::Final() {
     Bytes digest;
     unsigned int length = 0;
     const bool finished =
-        EVP_DigestFinal_ex(context, digest.data(), &length) == 1 && length == digest.size();
-    EVP_MD_CTX_reset(context);
+        crypto->finish(context, digest.data(), &length) == 1 && length == digest.size();
+    crypto->resetContext(context);
     if (!finished)
         return std::nullopt;
     return digest;

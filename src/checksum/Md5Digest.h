@@ -8,6 +8,8 @@
 #include <openssl/types.h>
 #include <optional>
 
+struct CryptoLibrary;
+
 // Incremental MD5 over OpenSSL's EVP interface: Init, any number of Updates, Final.
 class Md5Digest {
 public:
@@ -26,6 +28,7 @@ public:
     std::optional<Bytes> Final();
 
 private:
+    const CryptoLibrary* crypto;
     EVP_MD_CTX* context;
     bool started = false;
 };
