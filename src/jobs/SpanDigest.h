@@ -2,13 +2,14 @@
 
 #include "base/CheckedFile.h"
 #include "checksum/Md5Digest.h"
+#include "jobs/DigestThread.h"
 
 #include <atomic>
-#include <future>
+#include <optional>
 
 // The MD5 of the bytes that a job copies, made while the job copies them: of all the spans in the
 // order they are started, and, when asked, of each span alone. Each digest runs on a thread of its
-// own, so that they cost the job little more than the copy or one digest alone.
+// own, started once, so that they cost the job little more than the copy or one digest alone.
 class SpanDigest {
 public:
     enum class Spans {
@@ -16,19 +17,25 @@ public:
         WholeAndEach, // that, and the digest of each span alone
     };
 
+    // How many buffers a caller of Add gives in turn, so that it reads the next bytes while the
+    // digests are still on the ones before.
+    static constexpr int GivenBuffers = 4;
+
     SpanDigest(const std::atomic<bool>& cancel, Spans spans);
     SpanDigest(const SpanDigest&) = delete;
     SpanDigest& operator=(const SpanDigest&) = delete;
-    // Stops and waits for a span still being digested.
-    ~SpanDigest();
+    // Stops and waits for a span still being digested: each thread does so as it is destroyed.
+    ~SpanDigest() = default;
 
     // Starts on `length` bytes of `file` at `position`, once the span before is done. The file
     // stays open until Wait, SpanFinal or Stop returns.
     void Start(const CheckedFile& file, qint64 position, qint64 length);
     // Starts on a span whose bytes are given to Add as they come, once the span before is done.
     void StartGiven();
-    // Digests the next bytes of the span started by StartGiven, once the bytes before are done,
-    // while the caller goes on: `bytes` must stay as they are until the next call but Start.
+    // Digests the next bytes of the span started by StartGiven while the caller goes on; throws
+    // what the digest of bytes given before threw. It returns once all but the bytes of the last
+    // GivenBuffers - 1 calls are digested: those must stay as they are, while the buffer given
+    // GivenBuffers - 1 calls before may be filled again.
     void Add(const char* bytes, qint64 count);
     // Waits for the span started last; throws what its reading threw.
     void Wait();
@@ -40,18 +47,10 @@ public:
     Md5Digest::Bytes Final();
 
 private:
-    struct Stream {
-        Md5Digest digest;
-        std::future<void> pending;
-    };
     // Waits for the span before, and begins the next one's own digest; `path` names its file.
     void BeginSpan(const QByteArray& path);
-    void DigestSpan(Md5Digest& digest, const CheckedFile& file, qint64 position, qint64 length);
-    static void WaitFor(Stream& stream);
-    static Md5Digest::Bytes Finish(Stream& stream);
+    void ThrowFault();
 
-    const std::atomic<bool>& cancel;
-    std::atomic<bool> stopped{false};
-    Stream whole;
-    std::optional<Stream> each;
+    DigestThread whole;
+    std::optional<DigestThread> each;
 };
