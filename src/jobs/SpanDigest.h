@@ -33,9 +33,9 @@ public:
     // Starts on a span whose bytes are given to Add as they come, once the span before is done.
     void StartGiven();
     // Digests the next bytes of the span started by StartGiven while the caller goes on; throws
-    // what the digest of bytes given before threw. It returns once all but the bytes of the last
-    // GivenBuffers - 1 calls are digested: those must stay as they are, while the buffer given
-    // GivenBuffers - 1 calls before may be filled again.
+    // what the digest of bytes given before threw. Returns once only the bytes of this call and
+    // the GivenBuffers - 2 before are left to digest: those must stay as they are, while the
+    // buffer given GivenBuffers - 1 calls before this one may be filled again.
     void Add(const char* bytes, qint64 count);
     // Waits for the span started last; throws what its reading threw.
     void Wait();
