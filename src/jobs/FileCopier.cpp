@@ -11,9 +11,11 @@ constexpr int StreamWaitMilliseconds = 100;
 FileCopier::FileCopier(CopyMethod method, const std::atomic<bool>& cancel)
     : method(method)
     , cancel(cancel)
-    , buffer(size_t(method == CopyMethod::Blocks ? CopyBlockSize : FallbackBufferSize)) {}
+    , buffers(1, std::vector<char>(
+                     size_t(method == CopyMethod::Blocks ? CopyBlockSize : FallbackBufferSize))) {}
 
 qint64 FileCopier::CopyThroughBuffer(const CopySpan& span, qint64 copied) {
+    std::vector<char>& buffer = buffers[current];
     const qint64 count = std::min(qint64(buffer.size()), span.length - copied);
     qint64 got = std::exchange(readAhead, 0);
     if (span.fromPosition != WhereItStands)
@@ -26,9 +28,9 @@ qint64 FileCopier::CopyThroughBuffer(const CopySpan& span, qint64 copied) {
         span.to.WriteAt(buffer.data(), got, span.toPosition + copied);
     if (span.digest) {
         span.digest->Add(buffer.data(), got);
-        if (digestedBuffer.empty())
-            digestedBuffer.resize(buffer.size());
-        buffer.swap(digestedBuffer);
+        current = (current + 1) % SpanDigest::GivenBuffers;
+        if (current == buffers.size())
+            buffers.emplace_back(buffer.size());
     }
     return got;
 }
@@ -36,6 +38,7 @@ qint64 FileCopier::CopyThroughBuffer(const CopySpan& span, qint64 copied) {
 qint64 FileCopier::ReadStream(const CheckedFile& from, qint64 count) {
     // A pipe gives a few KiB at a time; the buffer is filled first, so that each write and each
     // digest step takes a whole buffer.
+    std::vector<char>& buffer = buffers[current];
     qint64 got = 0;
     while (got < count && !cancel) {
         // A pipe that gives nothing for a while must not keep a cancel waiting.
@@ -51,7 +54,7 @@ qint64 FileCopier::ReadStream(const CheckedFile& from, qint64 count) {
 
 bool FileCopier::MoreToCome(const CheckedFile& from, qint64 count) {
     if (readAhead == 0)
-        readAhead = ReadStream(from, std::min(qint64(buffer.size()), count));
+        readAhead = ReadStream(from, std::min(qint64(buffers[current].size()), count));
     // After a cancel, what was read ahead goes into no piece: the split ends before it.
     return readAhead > 0 && !cancel;
 }

@@ -5,6 +5,7 @@
 #include "jobs/SpanDigest.h"
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -68,9 +69,10 @@ private:
 
     CopyMethod method;
     const std::atomic<bool>& cancel;
-    std::vector<char> buffer;
-    // A stream's bytes are read into one buffer while the other one's are digested.
-    std::vector<char> digestedBuffer;
-    qint64 readAhead = 0; // the bytes at the buffer's start that MoreToCome read
+    // The bytes go through one buffer; a stream's go through SpanDigest::GivenBuffers of them in
+    // turn, so that its next bytes are read while the digests are still on the ones before.
+    std::vector<std::vector<char>> buffers;
+    std::size_t current = 0; // the buffer read into next
+    qint64 readAhead = 0;    // the bytes at its start that MoreToCome read
     ProgressClock clock;
 };

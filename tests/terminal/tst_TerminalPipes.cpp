@@ -62,6 +62,8 @@ private slots:
         QTest::newRow("a byte over three") << 3001LL << 1000LL << "1000";
         // Pieces larger than the copy's buffer and than a pipe's, cut inside both.
         QTest::newRow("pieces of 1.5 MiB") << 4 * 1024 * 1024LL + 3 << 1536 * 1024LL << "1536K";
+        // Pieces of many buffers each, which the digests read while the next ones are filled.
+        QTest::newRow("pieces of 9 MiB") << 20 * 1024 * 1024LL + 5 << 9 * 1024 * 1024LL << "9M";
     }
     void pipeSplitJoinsBack() {
         QFETCH(qint64, size);
