@@ -82,20 +82,24 @@ struct Surroundings {
 };
 using SetUp = std::function<void(Surroundings&)>;
 
-// The child process of copyOverTheOldFileIsNeverCut: the process that joins, and the signals
-// that come as it begins its copy over the old file.
+// The child process of copyOverTheOldFileIsNeverCut: the process that joins, the signals that
+// come as it begins its copy over the old file, and a pipe on which its handler tells the copy
+// that it has taken each one.
 pid_t joiningProcess = 0;
 QList<int> signalsAtTheCopy;
 volatile std::sig_atomic_t firstSignal = 0;
+int signalTaken[2] = {-1, -1};
 
-// As a terminal does: the first signal cancels the job, another one ends the program.
+// As a terminal does: the first signal cancels the job, another one stops the copy over the old
+// file and ends the program.
 void CancelThenEnd(int signal) {
     if (firstSignal != 0) {
-        EndBySignal(signal);
-        return;
+        StopWorkAndEndBySignal(signal);
+    } else {
+        firstSignal = signal;
+        joinJob.cancel = true;
     }
-    firstSignal = signal;
-    joinJob.cancel = true;
+    (void)!::write(signalTaken[1], "+", 1);
 }
 
 // The old file of copyOverTheOldFileIsNeverCut, which its copy calls tell apart from the other
@@ -116,8 +120,9 @@ ssize_t CopyAPage(int from, off_t* fromPosition, int to, off_t* toPosition, size
                              IsTheOldFile(to) ? std::min<size_t>(count, 4096) : count, flags);
 }
 
-// The copy over the old file, which sends the joining process its signals, a moment apart, once
-// its first page is in the old file, and lets them take effect before it goes on.
+// The copy over the old file, which sends the joining process its signals once its first page is
+// in the old file, and goes on only once each has been taken: by the handler, or, for a KILL, by
+// the end of that process.
 ssize_t SignalThenCopy(int from, off_t* fromPosition, int to, off_t* toPosition, size_t count,
                        unsigned flags) {
     const ssize_t moved = CopyAPage(from, fromPosition, to, toPosition, count, flags);
@@ -126,9 +131,15 @@ ssize_t SignalThenCopy(int from, off_t* fromPosition, int to, off_t* toPosition,
         signalled = true;
         for (const int signal : signalsAtTheCopy) {
             ::kill(joiningProcess, signal);
-            ::usleep(100'000);
+            if (signal == SIGKILL) {
+                while (::getppid() == joiningProcess)
+                    ::usleep(1000);
+                continue;
+            }
+            char taken;
+            while (::read(signalTaken[0], &taken, 1) < 0 && errno == EINTR) {
+            }
         }
-        ::usleep(300'000);
     }
     return moved;
 }
@@ -152,12 +163,15 @@ int JoinWithSignalsAtTheCopy(const QString& piece, const QString& dest, const QS
     joiningProcess = ::getpid();
     signalsAtTheCopy = arriving;
     oldFile = IdentityOf(QFile::encodeName(dest + "x"));
+    if (::pipe(signalTaken) != 0)
+        return 1;
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         std::signal(signal, CancelThenEnd);
     SetCopyCallForTesting(SignalThenCopy);
     RecordingView view;
     JoinWorker(TJoinJob{QFile::encodeName(piece), QFile::encodeName(dest)}, joinJob, view);
     std::printf("%s\n", qPrintable(view.Outcomes().join(" | ")));
+    EndIfWorkStopped();
     return 0;
 }
 
@@ -579,24 +593,31 @@ private slots:
 
     // The copy over an old file in a folder that takes no new file never leaves it cut: a full
     // disk fails before it changes, or gives it its own bytes back once it filled part way,
-    // naming the whole joined file; a second INT waits until the copy is done; a KILL of the
-    // program leaves the old file's own bytes and the whole joined file beside them.
+    // naming the whole joined file; a first INT lets the copy finish, while a second signal stops
+    // it, gives the old file its own bytes back and names the whole joined file before the
+    // program ends by that signal; a KILL of the program leaves the old file's own bytes and the
+    // whole joined file beside them.
     void copyOverTheOldFileIsNeverCut_data() {
         QTest::addColumn<QString>("event");
         QTest::addColumn<QList<int>>("arriving"); // signals sent to the joining process, in turn
-        QTest::addColumn<QString>("ending"); // its outcome (<kept>: the whole file), or its status
-        QTest::addColumn<bool>("replaced");  // whether the old file holds the joined one
-        QTest::newRow("full disk") << "full" << QList<int>{}
-                                   << "failed replace <d>x: No space left on device; the whole "
-                                      "joined file is kept as <kept>, <d>x kept"
-                                   << false;
-        QTest::newRow("second INT") << "" << QList<int>{SIGINT, SIGINT} << "status 130" << true;
+        // Its outcome (<kept>: the whole file), then the joining process's status where it had
+        // signals.
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("replaced"); // whether the old file holds the joined one
+        const QString keptAside = "; the whole joined file is kept as <kept>, <d>x kept";
+        QTest::newRow("full disk")
+            << "full" << QList<int>{} << "failed replace <d>x: No space left on device" + keptAside
+            << false;
+        QTest::newRow("INT") << "" << QList<int>{SIGINT} << "done\nstatus 0" << true;
+        QTest::newRow("second INT")
+            << "" << QList<int>{SIGINT, SIGINT}
+            << "failed replace <d>x: Operation canceled" + keptAside + "\nstatus 130" << false;
         QTest::newRow("TERM after INT")
-            << "" << QList<int>{SIGINT, SIGTERM} << "status 143" << true;
-        QTest::newRow("full disk part way") << "fills" << QList<int>{}
-                                            << "failed replace <d>x: No space left on device; the "
-                                               "whole joined file is kept as <kept>, <d>x kept"
-                                            << false;
+            << "" << QList<int>{SIGINT, SIGTERM}
+            << "failed replace <d>x: Operation canceled" + keptAside + "\nstatus 143" << false;
+        QTest::newRow("full disk part way")
+            << "fills" << QList<int>{} << "failed replace <d>x: No space left on device" + keptAside
+            << false;
         // The copy, left going by the KILL, gives the old file its own bytes back.
         QTest::newRow("KILL") << "" << QList<int>{SIGKILL} << "status 137" << false;
     }
