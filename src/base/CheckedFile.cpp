@@ -173,7 +173,10 @@ int CopyOver(int from, OldFile to, qint64 size, int aside, qint64 oldSize,
              std::vector<char>& buffer, const char* doneWith, Watched watched) {
     if (const int saved = CopyBytes(to.reading, aside, oldSize, buffer); saved != 0)
         return saved;
-    const int copied = PutInPlace(from, to.writing, size, buffer, watched);
+    int copied = PutInPlace(from, to.writing, size, buffer, watched);
+    // A stop asked for while the new bytes went to the disk still gives the old ones back.
+    if (copied == 0 && watched.stop->load())
+        copied = ECANCELED;
     if (copied == 0) {
         ::unlink(doneWith);
         return 0;

@@ -83,10 +83,11 @@ struct Surroundings {
 using SetUp = std::function<void(Surroundings&)>;
 
 // The child process of copyOverTheOldFileIsNeverCut: the process that joins, the signals that
-// come as it begins its copy over the old file, and a pipe on which its handler tells the copy
-// that it has taken each one.
+// come as it copies over the old file, once its first page is in or once its last bytes are, and
+// a pipe on which its handler tells the copy that it has taken each one.
 pid_t joiningProcess = 0;
 QList<int> signalsAtTheCopy;
+bool signalsAtTheEnd = false;
 volatile std::sig_atomic_t firstSignal = 0;
 int signalTaken[2] = {-1, -1};
 
@@ -120,14 +121,16 @@ ssize_t CopyAPage(int from, off_t* fromPosition, int to, off_t* toPosition, size
                              IsTheOldFile(to) ? std::min<size_t>(count, 4096) : count, flags);
 }
 
-// The copy over the old file, which sends the joining process its signals once its first page is
-// in the old file, and goes on only once each has been taken: by the handler, or, for a KILL, by
-// the end of that process.
+// The copy over the old file, which sends the joining process its signals once its first page, or
+// its last bytes, are in the old file, and goes on only once each has been taken: by the handler,
+// or, for a KILL, by the end of that process.
 ssize_t SignalThenCopy(int from, off_t* fromPosition, int to, off_t* toPosition, size_t count,
                        unsigned flags) {
     const ssize_t moved = CopyAPage(from, fromPosition, to, toPosition, count, flags);
     static bool signalled = false;
-    if (IsTheOldFile(to) && !signalled) {
+    struct stat source {};
+    const bool atTheEnd = ::fstat(from, &source) == 0 && *fromPosition == source.st_size;
+    if (IsTheOldFile(to) && !signalled && (atTheEnd || !signalsAtTheEnd)) {
         signalled = true;
         for (const int signal : signalsAtTheCopy) {
             ::kill(joiningProcess, signal);
@@ -158,10 +161,11 @@ ssize_t FillTheDiskAfterAPage(int from, off_t* fromPosition, int to, off_t* toPo
 // Joins the set of `piece` into `dest`, over the old file there, waiting aside in `aside`, with
 // the `arriving` signals at the copy over the old file; prints the outcome.
 int JoinWithSignalsAtTheCopy(const QString& piece, const QString& dest, const QString& aside,
-                             const QList<int>& arriving) {
+                             const QList<int>& arriving, bool atTheEnd) {
     qputenv("TMPDIR", QFile::encodeName(aside));
     joiningProcess = ::getpid();
     signalsAtTheCopy = arriving;
+    signalsAtTheEnd = atTheEnd;
     oldFile = IdentityOf(QFile::encodeName(dest + "x"));
     if (::pipe(signalTaken) != 0)
         return 1;
@@ -615,6 +619,10 @@ private slots:
         QTest::newRow("TERM after INT")
             << "" << QList<int>{SIGINT, SIGTERM}
             << "failed replace <d>x: Operation canceled" + keptAside + "\nstatus 143" << false;
+        // The new bytes are all in, but not yet known to be on the disk.
+        QTest::newRow("second INT at the last bytes")
+            << "last bytes" << QList<int>{SIGINT, SIGINT}
+            << "failed replace <d>x: Operation canceled" + keptAside + "\nstatus 130" << false;
         QTest::newRow("full disk part way")
             << "fills" << QList<int>{} << "failed replace <d>x: No space left on device" + keptAside
             << false;
@@ -662,7 +670,7 @@ private slots:
             const ChildProcess::Result child = ChildProcess::Run(
                 "sh",
                 {"-c", "\"$0\" \"$@\"; echo \"status $?\"", QCoreApplication::applicationFilePath(),
-                 "--join-with-signals", Piece("x", 1), dest, aside, numbers.join(',')});
+                 "--join-with-signals", Piece("x", 1), dest, aside, numbers.join(','), event});
             ended = QString::fromLocal8Bit(child.out).trimmed();
         }
 
@@ -1046,12 +1054,13 @@ private slots:
 };
 
 int main(int argc, char* argv[]) {
-    if (argc == 6 && qstrcmp(argv[1], "--join-with-signals") == 0) {
+    if (argc == 7 && qstrcmp(argv[1], "--join-with-signals") == 0) {
         QList<int> arriving;
         for (const QByteArray& number : QByteArray(argv[5]).split(','))
             arriving << number.toInt();
         return JoinWithSignalsAtTheCopy(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]),
-                                        QFile::decodeName(argv[4]), arriving);
+                                        QFile::decodeName(argv[4]), arriving,
+                                        qstrcmp(argv[6], "last bytes") == 0);
     }
     QCoreApplication app(argc, argv);
     TestJoinWorker test;
