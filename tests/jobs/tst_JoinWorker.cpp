@@ -634,6 +634,12 @@ private slots:
         QFETCH(QList<int>, arriving);
         QFETCH(QString, ending);
         QFETCH(bool, replaced);
+#ifdef __SANITIZE_THREAD__
+        // ThreadSanitizer holds a signal back until the call that it came in returns: here the
+        // wait for the copy, which waits for the signal's handler in turn.
+        if (!arriving.isEmpty() && arriving != QList<int>{SIGKILL})
+            QSKIP("ThreadSanitizer runs the signal's handler only after the copy");
+#endif
         std::optional<TestFiles::Tmpfs> tmpfs;
         if (event == "full") {
             // Room for the old file and the filler, and a page besides: not for the joined file.
