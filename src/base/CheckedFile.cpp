@@ -2,13 +2,16 @@
 
 #include <QScopeGuard>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -75,21 +78,54 @@ bool WriteAll(int fd, const char* bytes, ssize_t count, off_t position) {
     return true;
 }
 
+// Whether the copies over old files are asked to stop: kept here for those that begin later, and
+// in memory shared with the copying processes, which see it there once they run. Both are used
+// from signal handlers, so they are lock-free atomics and nothing else.
+std::atomic<bool> copiesStopped{false};
+std::atomic<std::atomic<bool>*> sharedStop{nullptr};
+static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<std::atomic<bool>*>::is_always_lock_free);
+
+// The stop request in memory that every process forked from this one shares with it, mapped
+// once; or, where it could not be mapped, the error number why.
+struct SharedStopRequest {
+    std::atomic<bool>* flag = nullptr;
+    int error = 0;
+};
+const SharedStopRequest& SharedStop() {
+    static const SharedStopRequest request = [] {
+        void* page = ::mmap(nullptr, sizeof(std::atomic<bool>), PROT_READ | PROT_WRITE,
+                            MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (page == MAP_FAILED)
+            return SharedStopRequest{nullptr, errno};
+        return SharedStopRequest{new (page) std::atomic<bool>(false), 0};
+    }();
+    return request;
+}
+
+// What the copy of new bytes over the old file watches, so as to stop before any further byte:
+// the process that asked for it, which leaves its children to another parent when it ends, and
+// the shared stop request. Nothing is watched where `parent` is 0.
+struct Watched {
+    pid_t parent = 0;
+    const std::atomic<bool>* stop = nullptr;
+};
+
 // What CopyBytes returns when the process that it watches is gone.
 constexpr int ParentGone = -1;
 // The forked copier's status when the old file could not be given its own bytes back.
 constexpr int OldBytesLost = 255;
 
 // Copies the first `size` bytes of `from` over the start of `to`, in the forked process of
-// CopyOverInOwnProcess: system calls alone, through a buffer allocated before the fork. With
-// `parent` given, it stops before any further byte once that process is gone. Returns 0, the
-// error number of what failed, or ParentGone.
-int CopyBytes(int from, int to, qint64 size, std::vector<char>& buffer, pid_t parent) {
+// CopyOverInOwnProcess: system calls alone, through a buffer allocated before the fork. Returns
+// 0, the error number of what failed, ParentGone, or ECANCELED once the copies are asked to stop.
+int CopyBytes(int from, int to, qint64 size, std::vector<char>& buffer, Watched watched = {}) {
     bool inKernel = true;
     for (qint64 done = 0; done < size;) {
-        // A process that ends leaves its children to another parent.
-        if (parent != 0 && ::getppid() != parent)
+        if (watched.parent != 0 && ::getppid() != watched.parent)
             return ParentGone;
+        if (watched.parent != 0 && watched.stop->load())
+            return ECANCELED;
         const size_t count = size_t(std::min<qint64>(qint64(buffer.size()), size - done));
         ssize_t moved;
         if (inKernel) {
@@ -116,8 +152,8 @@ int CopyBytes(int from, int to, qint64 size, std::vector<char>& buffer, pid_t pa
 
 // `size` bytes of `from` in the place of what `to` holds, cut to that size and on the disk;
 // 0 or the error number of what failed.
-int PutInPlace(int from, int to, qint64 size, std::vector<char>& buffer, pid_t parent) {
-    if (const int copied = CopyBytes(from, to, size, buffer, parent); copied != 0)
+int PutInPlace(int from, int to, qint64 size, std::vector<char>& buffer, Watched watched = {}) {
+    if (const int copied = CopyBytes(from, to, size, buffer, watched); copied != 0)
         return copied;
     return ::ftruncate(to, size) == 0 && ::fsync(to) == 0 ? 0 : errno;
 }
@@ -129,19 +165,23 @@ struct OldFile {
 };
 
 // The copy over the old file `to`, in the forked process. Its `oldSize` bytes go into `aside`
-// first; a failure of the copy, or the end of `parent` before it is done, puts them back. Returns
-// 0 once `to` holds the new bytes and the name `doneWith` is gone; the error number of what failed
-// once `to` holds its own bytes again; OldBytesLost when they could not be put back.
+// first; a failure of the copy, a stop request or the end of the watched parent before it is done
+// puts them back. Returns 0 once `to` holds the new bytes and the name `doneWith` is gone; the
+// error number of what failed, ECANCELED for a stop, once `to` holds its own bytes again;
+// OldBytesLost when they could not be put back.
 int CopyOver(int from, OldFile to, qint64 size, int aside, qint64 oldSize,
-             std::vector<char>& buffer, const char* doneWith, pid_t parent) {
-    if (const int saved = CopyBytes(to.reading, aside, oldSize, buffer, 0); saved != 0)
+             std::vector<char>& buffer, const char* doneWith, Watched watched) {
+    if (const int saved = CopyBytes(to.reading, aside, oldSize, buffer); saved != 0)
         return saved;
-    const int copied = PutInPlace(from, to.writing, size, buffer, parent);
+    int copied = PutInPlace(from, to.writing, size, buffer, watched);
+    // A stop asked for while the new bytes went to the disk still gives the old ones back.
+    if (copied == 0 && watched.stop->load())
+        copied = ECANCELED;
     if (copied == 0) {
         ::unlink(doneWith);
         return 0;
     }
-    if (PutInPlace(aside, to.writing, oldSize, buffer, 0) != 0)
+    if (PutInPlace(aside, to.writing, oldSize, buffer) != 0)
         return OldBytesLost;
     // An interrupted copy, where the parent that would read it is gone.
     return copied == ParentGone ? EINTR : copied;
@@ -428,7 +468,15 @@ void CheckedFile::CopyOverInOwnProcess(const CheckedFile& from, qint64 size,
         Fail(FileStep::Read, errno);
     const auto closeReading = qScopeGuard([reading] { ::close(reading); });
     std::vector<char> buffer(1024 * 1024);
-    const pid_t parent = ::getpid();
+    const auto [stop, unmapped] = SharedStop();
+    if (stop == nullptr)
+        Fail(FileStep::Write, unmapped);
+    // Published before the check, so that a request made meanwhile reaches the copy one way or
+    // the other.
+    sharedStop = stop;
+    if (copiesStopped)
+        *stop = true;
+    const Watched watched{::getpid(), stop};
     const pid_t child = ::fork();
     if (child < 0)
         Fail(FileStep::Write, errno);
@@ -439,7 +487,7 @@ void CheckedFile::CopyOverInOwnProcess(const CheckedFile& from, qint64 size,
         for (const int signal : {SIGINT, SIGTERM, SIGHUP})
             sigaction(signal, &ignore, nullptr);
         ::_exit(CopyOver(from.fd, {reading, fd}, size, aside.fd, oldSize, buffer,
-                         doneWith.constData(), parent));
+                         doneWith.constData(), watched));
     }
     int status = 0;
     while (::waitpid(child, &status, 0) < 0)
@@ -456,6 +504,12 @@ void CheckedFile::Close() {
     const int closing = std::exchange(fd, -1);
     if (closing >= 0 && ::close(closing) != 0 && errno != EINTR)
         Fail(FileStep::Close, errno);
+}
+
+void StopCopiesOver() {
+    copiesStopped = true;
+    if (std::atomic<bool>* const stop = sharedStop.load())
+        *stop = true;
 }
 
 void SetLockCallForTesting(LockCall call) {

@@ -105,8 +105,9 @@ public:
     // bytes, waits until it is on the disk and then removes the name `doneWith`, all in a process
     // of its own that ignores INT, TERM and HUP, so that this program's signals cannot cut it. That
     // process first puts this file's own bytes into `aside`, and gives them back to it when the
-    // copy fails, or when this program is killed before the copy is done. Throws FileIoError, a
-    // write fault of this file; `changed` tells whether this file is left other than it was.
+    // copy fails, when this program is killed before the copy is done, or when StopCopiesOver
+    // asks it to stop, which is a fault of ECANCELED. Throws FileIoError, a write fault of this
+    // file; `changed` tells whether this file is left other than it was.
     void CopyOverInOwnProcess(const CheckedFile& from, qint64 size, const CheckedFile& aside,
                               const QByteArray& doneWith, bool& changed) const;
     // Closes the file and reports a failure that only the close reveals.
@@ -142,6 +143,10 @@ private:
     int fd = -1;
     QByteArray path; // the system's bytes
 };
+
+// Asks every copy of CopyOverInOwnProcess that runs, and any that begins later, to stop before
+// its next bytes and give the old file its own bytes back. Safe to call from a signal handler.
+void StopCopiesOver();
 
 // For tests: replaces the lock call (flock's arguments and result, errno set on failure), so a
 // filesystem that refuses locks can be stood in for. Null restores flock.

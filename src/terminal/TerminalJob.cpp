@@ -27,14 +27,15 @@ QString WhyNoFolder(const QByteArray& path) {
 }
 
 // The job that Ctrl-C, TERM and HUP cancel, as the window's Cancel does; a second one ends the
-// program, once a copy over an old file that it may be making is done.
+// program, and a copy over an old file that the job may be making gives that file its own bytes
+// back first, so that the job can say where the whole result is.
 JobControl terminalJob;
 // The signal that cancelled it; 0 while none did.
 volatile std::sig_atomic_t stoppedBy = 0;
 
 void CancelJob(int signal) {
     if (stoppedBy != 0) {
-        EndBySignal(signal);
+        StopWorkAndEndBySignal(signal);
         return;
     }
     stoppedBy = signal;
@@ -77,6 +78,7 @@ int RunTerminalJob(const QByteArray& subject, bool verbose,
     TerminalJobView view(stderr, subject, verbose);
     HandleEndingSignals(CancelJob);
     job(terminalJob, view);
+    EndIfWorkStopped();
     // A shell reports a program that a signal ended as 128 and the signal's number.
     return view.ExitStatus() == 130 && stoppedBy != 0 ? 128 + stoppedBy : view.ExitStatus();
 }

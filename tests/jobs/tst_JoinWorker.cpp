@@ -82,20 +82,25 @@ struct Surroundings {
 };
 using SetUp = std::function<void(Surroundings&)>;
 
-// The child process of copyOverTheOldFileIsNeverCut: the process that joins, and the signals
-// that come as it begins its copy over the old file.
+// The child process of copyOverTheOldFileIsNeverCut: the process that joins, the signals that
+// come as it copies over the old file, once its first page is in or once its last bytes are, and
+// a pipe on which its handler tells the copy that it has taken each one.
 pid_t joiningProcess = 0;
 QList<int> signalsAtTheCopy;
+bool signalsAtTheEnd = false;
 volatile std::sig_atomic_t firstSignal = 0;
+int signalTaken[2] = {-1, -1};
 
-// As a terminal does: the first signal cancels the job, another one ends the program.
+// As a terminal does: the first signal cancels the job, another one stops the copy over the old
+// file and ends the program.
 void CancelThenEnd(int signal) {
     if (firstSignal != 0) {
-        EndBySignal(signal);
-        return;
+        StopWorkAndEndBySignal(signal);
+    } else {
+        firstSignal = signal;
+        joinJob.cancel = true;
     }
-    firstSignal = signal;
-    joinJob.cancel = true;
+    (void)!::write(signalTaken[1], "+", 1);
 }
 
 // The old file of copyOverTheOldFileIsNeverCut, which its copy calls tell apart from the other
@@ -116,19 +121,28 @@ ssize_t CopyAPage(int from, off_t* fromPosition, int to, off_t* toPosition, size
                              IsTheOldFile(to) ? std::min<size_t>(count, 4096) : count, flags);
 }
 
-// The copy over the old file, which sends the joining process its signals, a moment apart, once
-// its first page is in the old file, and lets them take effect before it goes on.
+// The copy over the old file, which sends the joining process its signals once its first page, or
+// its last bytes, are in the old file, and goes on only once each has been taken: by the handler,
+// or, for a KILL, by the end of that process.
 ssize_t SignalThenCopy(int from, off_t* fromPosition, int to, off_t* toPosition, size_t count,
                        unsigned flags) {
     const ssize_t moved = CopyAPage(from, fromPosition, to, toPosition, count, flags);
     static bool signalled = false;
-    if (IsTheOldFile(to) && !signalled) {
+    struct stat source {};
+    const bool atTheEnd = ::fstat(from, &source) == 0 && *fromPosition == source.st_size;
+    if (IsTheOldFile(to) && !signalled && (atTheEnd || !signalsAtTheEnd)) {
         signalled = true;
         for (const int signal : signalsAtTheCopy) {
             ::kill(joiningProcess, signal);
-            ::usleep(100'000);
+            if (signal == SIGKILL) {
+                while (::getppid() == joiningProcess)
+                    ::usleep(1000);
+                continue;
+            }
+            char taken;
+            while (::read(signalTaken[0], &taken, 1) < 0 && errno == EINTR) {
+            }
         }
-        ::usleep(300'000);
     }
     return moved;
 }
@@ -147,17 +161,21 @@ ssize_t FillTheDiskAfterAPage(int from, off_t* fromPosition, int to, off_t* toPo
 // Joins the set of `piece` into `dest`, over the old file there, waiting aside in `aside`, with
 // the `arriving` signals at the copy over the old file; prints the outcome.
 int JoinWithSignalsAtTheCopy(const QString& piece, const QString& dest, const QString& aside,
-                             const QList<int>& arriving) {
+                             const QList<int>& arriving, bool atTheEnd) {
     qputenv("TMPDIR", QFile::encodeName(aside));
     joiningProcess = ::getpid();
     signalsAtTheCopy = arriving;
+    signalsAtTheEnd = atTheEnd;
     oldFile = IdentityOf(QFile::encodeName(dest + "x"));
+    if (::pipe(signalTaken) != 0)
+        return 1;
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         std::signal(signal, CancelThenEnd);
     SetCopyCallForTesting(SignalThenCopy);
     RecordingView view;
     JoinWorker(TJoinJob{QFile::encodeName(piece), QFile::encodeName(dest)}, joinJob, view);
     std::printf("%s\n", qPrintable(view.Outcomes().join(" | ")));
+    EndIfWorkStopped();
     return 0;
 }
 
@@ -579,24 +597,35 @@ private slots:
 
     // The copy over an old file in a folder that takes no new file never leaves it cut: a full
     // disk fails before it changes, or gives it its own bytes back once it filled part way,
-    // naming the whole joined file; a second INT waits until the copy is done; a KILL of the
-    // program leaves the old file's own bytes and the whole joined file beside them.
+    // naming the whole joined file; a first INT lets the copy finish, while a second signal stops
+    // it, gives the old file its own bytes back and names the whole joined file before the
+    // program ends by that signal; a KILL of the program leaves the old file's own bytes and the
+    // whole joined file beside them.
     void copyOverTheOldFileIsNeverCut_data() {
         QTest::addColumn<QString>("event");
         QTest::addColumn<QList<int>>("arriving"); // signals sent to the joining process, in turn
-        QTest::addColumn<QString>("ending"); // its outcome (<kept>: the whole file), or its status
-        QTest::addColumn<bool>("replaced");  // whether the old file holds the joined one
-        QTest::newRow("full disk") << "full" << QList<int>{}
-                                   << "failed replace <d>x: No space left on device; the whole "
-                                      "joined file is kept as <kept>, <d>x kept"
-                                   << false;
-        QTest::newRow("second INT") << "" << QList<int>{SIGINT, SIGINT} << "status 130" << true;
+        // Its outcome (<kept>: the whole file), then the joining process's status where it had
+        // signals.
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("replaced"); // whether the old file holds the joined one
+        const QString keptAside = "; the whole joined file is kept as <kept>, <d>x kept";
+        QTest::newRow("full disk")
+            << "full" << QList<int>{} << "failed replace <d>x: No space left on device" + keptAside
+            << false;
+        QTest::newRow("INT") << "" << QList<int>{SIGINT} << "done\nstatus 0" << true;
+        QTest::newRow("second INT")
+            << "" << QList<int>{SIGINT, SIGINT}
+            << "failed replace <d>x: Operation canceled" + keptAside + "\nstatus 130" << false;
         QTest::newRow("TERM after INT")
-            << "" << QList<int>{SIGINT, SIGTERM} << "status 143" << true;
-        QTest::newRow("full disk part way") << "fills" << QList<int>{}
-                                            << "failed replace <d>x: No space left on device; the "
-                                               "whole joined file is kept as <kept>, <d>x kept"
-                                            << false;
+            << "" << QList<int>{SIGINT, SIGTERM}
+            << "failed replace <d>x: Operation canceled" + keptAside + "\nstatus 143" << false;
+        // The new bytes are all in, but not yet known to be on the disk.
+        QTest::newRow("second INT at the last bytes")
+            << "last bytes" << QList<int>{SIGINT, SIGINT}
+            << "failed replace <d>x: Operation canceled" + keptAside + "\nstatus 130" << false;
+        QTest::newRow("full disk part way")
+            << "fills" << QList<int>{} << "failed replace <d>x: No space left on device" + keptAside
+            << false;
         // The copy, left going by the KILL, gives the old file its own bytes back.
         QTest::newRow("KILL") << "" << QList<int>{SIGKILL} << "status 137" << false;
     }
@@ -605,6 +634,12 @@ private slots:
         QFETCH(QList<int>, arriving);
         QFETCH(QString, ending);
         QFETCH(bool, replaced);
+#ifdef __SANITIZE_THREAD__
+        // ThreadSanitizer holds a signal back until the call that it came in returns: here the
+        // wait for the copy, which waits for the signal's handler in turn.
+        if (!arriving.isEmpty() && arriving != QList<int>{SIGKILL})
+            QSKIP("ThreadSanitizer runs the signal's handler only after the copy");
+#endif
         std::optional<TestFiles::Tmpfs> tmpfs;
         if (event == "full") {
             // Room for the old file and the filler, and a page besides: not for the joined file.
@@ -641,7 +676,7 @@ private slots:
             const ChildProcess::Result child = ChildProcess::Run(
                 "sh",
                 {"-c", "\"$0\" \"$@\"; echo \"status $?\"", QCoreApplication::applicationFilePath(),
-                 "--join-with-signals", Piece("x", 1), dest, aside, numbers.join(',')});
+                 "--join-with-signals", Piece("x", 1), dest, aside, numbers.join(','), event});
             ended = QString::fromLocal8Bit(child.out).trimmed();
         }
 
@@ -1025,12 +1060,13 @@ private slots:
 };
 
 int main(int argc, char* argv[]) {
-    if (argc == 6 && qstrcmp(argv[1], "--join-with-signals") == 0) {
+    if (argc == 7 && qstrcmp(argv[1], "--join-with-signals") == 0) {
         QList<int> arriving;
         for (const QByteArray& number : QByteArray(argv[5]).split(','))
             arriving << number.toInt();
         return JoinWithSignalsAtTheCopy(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]),
-                                        QFile::decodeName(argv[4]), arriving);
+                                        QFile::decodeName(argv[4]), arriving,
+                                        qstrcmp(argv[6], "last bytes") == 0);
     }
     QCoreApplication app(argc, argv);
     TestJoinWorker test;
