@@ -974,7 +974,14 @@ private slots:
         QCOMPARE(joined.left(set[0].size()), set[0]);
     }
 
+    // The kernel's copy takes positions of its own, which must hold past 4 GiB as the blocks' do.
+    void joinsAcrossTheFourGiBBoundary_data() {
+        QTest::addColumn<CopyMethod>("method");
+        QTest::newRow("blocks") << CopyMethod::Blocks;
+        QTest::newRow("kernel") << CopyMethod::Kernel;
+    }
     void joinsAcrossTheFourGiBBoundary() {
+        QFETCH(CopyMethod, method);
         const qint64 fourGiB = 1LL << 32;
         const qint64 firstSize = fourGiB / 2 + 5000;
         const qint64 secondSize = fourGiB / 2 + 3000;
@@ -994,7 +1001,7 @@ private slots:
         TestFiles::WriteSparse(Piece("big", 2), secondSize, secondOffsets, marker);
 
         RecordingView view;
-        Join(view, Piece("big", 1), dest);
+        Join(view, Piece("big", 1), dest, method);
 
         QCOMPARE(view.Outcomes(), QStringList{"done"});
         QCOMPARE(QFileInfo(dest + "big").size(), joinedSize);
