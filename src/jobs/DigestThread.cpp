@@ -5,15 +5,11 @@
 namespace {
 // Large enough that the digest, not the reading, sets the pace.
 constexpr qint64 ReadBufferSize = 1024 * 1024;
-
-[[noreturn]] void FailDigest(const QByteArray& path) {
-    throw FileIoError(FileFault::Own(path.isEmpty() ? FileStep::None : FileStep::Read, path,
-                                     FaultReason::DigestFailed));
-}
 } // namespace
 
-DigestThread::DigestThread(const std::atomic<bool>& cancel)
+DigestThread::DigestThread(const std::atomic<bool>& cancel, bool keepWhole)
     : cancel(cancel)
+    , digest(keepWhole)
     , thread([this] { Run(); }) {}
 
 DigestThread::~DigestThread() {
@@ -81,15 +77,14 @@ void DigestThread::Do(const FileSpan& span) {
         // A file that ends early is the copy's to report, which reads the same bytes.
         if (got == 0)
             return;
-        if (!digest.Update(buffer.data(), size_t(got)))
-            FailDigest(span.file->Path());
+        digest.Add(buffer.data(), size_t(got));
         done += got;
     }
 }
 
 void DigestThread::Do(const GivenBytes& given) {
-    if (!GivenUp() && !digest.Update(given.bytes, size_t(given.count)))
-        FailDigest({});
+    if (!GivenUp())
+        digest.Add(given.bytes, size_t(given.count));
 }
 
 void DigestThread::WaitUntilLeft(std::size_t left) {
@@ -103,18 +98,19 @@ void DigestThread::ThrowFault() {
         std::rethrow_exception(fault);
 }
 
-void DigestThread::Restart(const QByteArray& path) {
+void DigestThread::StartPart() {
     WaitUntilLeft(0);
-    if (!digest.Init())
-        FailDigest(path);
+    digest.StartPart();
 }
 
-Md5Digest::Bytes DigestThread::Final() {
+Md5Hash DigestThread::PartFinal() {
     WaitUntilLeft(0);
-    const auto bytes = digest.Final();
-    if (!bytes)
-        FailDigest({});
-    return *bytes;
+    return digest.PartFinal();
+}
+
+Md5Hash DigestThread::WholeFinal() {
+    WaitUntilLeft(0);
+    return digest.WholeFinal();
 }
 
 void DigestThread::Stop() {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/CheckedFile.h"
-#include "checksum/Md5Digest.h"
+#include "checksum/Md5Pair.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -13,11 +13,12 @@
 #include <variant>
 #include <vector>
 
-// One MD5 made on a thread of its own, started once and fed work in order: spans of files to read
-// and bytes already in memory. A job hands the work over and goes on with its copy.
+// The MD5s of one stream, the whole one's and each part's (Md5Pair), made on a thread of its own,
+// started once and fed work in order: spans of files to read and bytes already in memory. A job
+// hands the work over and goes on with its copy.
 class DigestThread {
 public:
-    explicit DigestThread(const std::atomic<bool>& cancel);
+    DigestThread(const std::atomic<bool>& cancel, bool keepWhole);
     DigestThread(const DigestThread&) = delete;
     DigestThread& operator=(const DigestThread&) = delete;
     // Drops the work still queued and waits for the work under way.
@@ -32,10 +33,12 @@ public:
     void WaitUntilLeft(std::size_t left);
     // Throws the first fault of the work done, every time it is asked once there is one.
     void ThrowFault();
-    // Waits for all the work, then begins a new digest; `path` names the file that it is for.
-    void Restart(const QByteArray& path);
-    // Waits for all the work and gives the digest of everything since Restart.
-    Md5Digest::Bytes Final();
+    // Waits for all the work, then begins a new part.
+    void StartPart();
+    // Waits for all the work and gives the digest of the part started last.
+    Md5Hash PartFinal();
+    // Waits for all the work and gives the digest of everything so far.
+    Md5Hash WholeFinal();
     // Drops the work queued, ends the work under way at its next read, and waits until it has
     // ended; any work after is dropped too.
     void Stop();
@@ -61,7 +64,7 @@ private:
 
     const std::atomic<bool>& cancel;
     std::atomic<bool> stopped{false};
-    Md5Digest digest;
+    Md5Pair digest;
     // Allocated by the first span read, then kept.
     std::vector<char> buffer;
 

@@ -1,69 +1,46 @@
 #include "jobs/SpanDigest.h"
 
-SpanDigest::SpanDigest(const std::atomic<bool>& cancel, Spans spans) {
-    if (spans != Spans::Each)
-        whole.emplace(cancel).Restart({});
-    if (spans != Spans::Whole)
-        each.emplace(cancel);
-}
+SpanDigest::SpanDigest(const std::atomic<bool>& cancel, Spans spans)
+    : spans(spans)
+    , thread(cancel, spans != Spans::Each) {}
 
-std::array<DigestThread*, 2> SpanDigest::Threads() {
-    return {whole ? &*whole : nullptr, each ? &*each : nullptr};
-}
-
-void SpanDigest::BeginSpan(const QByteArray& path) {
+void SpanDigest::BeginSpan() {
     Wait();
-    if (each)
-        each->Restart(path);
+    if (spans != Spans::Whole)
+        thread.StartPart();
 }
 
 void SpanDigest::Start(const CheckedFile& file, qint64 position, qint64 length) {
-    BeginSpan(file.Path());
-    for (DigestThread* thread : Threads())
-        if (thread)
-            thread->Read(file, position, length);
+    BeginSpan();
+    thread.Read(file, position, length);
 }
 
 void SpanDigest::StartGiven() {
-    BeginSpan({});
+    BeginSpan();
 }
 
 void SpanDigest::Add(const char* bytes, qint64 count) {
-    for (DigestThread* thread : Threads())
-        if (thread)
-            thread->Add(bytes, count);
-    for (DigestThread* thread : Threads())
-        if (thread)
-            thread->WaitUntilLeft(GivenBuffers - 1);
-    ThrowFault();
-}
-
-void SpanDigest::ThrowFault() {
-    for (DigestThread* thread : Threads())
-        if (thread)
-            thread->ThrowFault();
+    thread.Add(bytes, count);
+    thread.WaitUntilLeft(GivenBuffers - 1);
+    thread.ThrowFault();
 }
 
 void SpanDigest::Wait() {
-    // Both are waited for before either throws: neither may read a file that is closed meanwhile.
-    for (DigestThread* thread : Threads())
-        if (thread)
-            thread->WaitUntilLeft(0);
-    ThrowFault();
+    // The span is waited for before it throws: it may not read a file that is closed meanwhile.
+    thread.WaitUntilLeft(0);
+    thread.ThrowFault();
 }
 
-Md5Digest::Bytes SpanDigest::SpanFinal() {
+Md5Hash SpanDigest::SpanFinal() {
     Wait();
-    return each->Final();
+    return thread.PartFinal();
 }
 
 void SpanDigest::Stop() {
-    for (DigestThread* thread : Threads())
-        if (thread)
-            thread->Stop();
+    thread.Stop();
 }
 
-Md5Digest::Bytes SpanDigest::Final() {
+Md5Hash SpanDigest::Final() {
     Wait();
-    return whole->Final();
+    return thread.WholeFinal();
 }

@@ -1,16 +1,13 @@
 #pragma once
 
 #include "base/CheckedFile.h"
-#include "checksum/Md5Digest.h"
 #include "jobs/DigestThread.h"
 
-#include <array>
 #include <atomic>
-#include <optional>
 
 // The MD5 of the bytes that a job copies, made while the job copies them: of all the spans in the
-// order they are started, of each span alone, or both. Each digest runs on a thread of its
-// own, started once, so that they cost the job little more than the copy or one digest alone.
+// order they are started, of each span alone, or both. They run on one thread, started once, side
+// by side in one pass, so that they cost the job little more than the copy or one digest alone.
 class SpanDigest {
 public:
     enum class Spans {
@@ -26,7 +23,7 @@ public:
     SpanDigest(const std::atomic<bool>& cancel, Spans spans);
     SpanDigest(const SpanDigest&) = delete;
     SpanDigest& operator=(const SpanDigest&) = delete;
-    // Stops and waits for a span still being digested: each thread does so as it is destroyed.
+    // Stops and waits for a span still being digested: the thread does so as it is destroyed.
     ~SpanDigest() = default;
 
     // Starts on `length` bytes of `file` at `position`, once the span before is done. The file
@@ -42,20 +39,16 @@ public:
     // Waits for the span started last; throws what its reading threw.
     void Wait();
     // Waits for the span started last and gives its own digest (WholeAndEach and Each).
-    Md5Digest::Bytes SpanFinal();
+    Md5Hash SpanFinal();
     // Gives up the span started last, and waits until its file is no longer read.
     void Stop();
-    // The digest of every span so far (Whole and WholeAndEach); throws when the digest library
-    // fails.
-    Md5Digest::Bytes Final();
+    // The digest of every span so far (Whole and WholeAndEach).
+    Md5Hash Final();
 
 private:
-    // Waits for the span before, and begins the next one's own digest; `path` names its file.
-    void BeginSpan(const QByteArray& path);
-    void ThrowFault();
-    // The threads kept, whole then each; null for one not kept.
-    std::array<DigestThread*, 2> Threads();
+    // Waits for the span before, and begins the next one's own digest.
+    void BeginSpan();
 
-    std::optional<DigestThread> whole;
-    std::optional<DigestThread> each;
+    const Spans spans;
+    DigestThread thread;
 };
