@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -415,6 +416,11 @@ bool CheckedFile::Readable(int milliseconds) const {
         Fail(FileStep::Read, errno);
     // An error or a hang-up is there to be read too: Read reports it, or the end.
     return ready > 0;
+}
+
+void CheckedFile::WidenPipe(qint64 bytes) const {
+    // Refused, the pipe moves the same bytes, only in smaller steps: nothing to report.
+    (void)::fcntl(fd, F_SETPIPE_SZ, int(std::min<qint64>(bytes, INT_MAX)));
 }
 
 void CheckedFile::WriteAt(const char* buffer, qint64 count, qint64 position) const {

@@ -117,9 +117,10 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& vi
         return {JobOutcome::End::NoPieceSize};
     std::optional<SplitSource> source;
     try {
-        if (job.FromStandardInput)
+        if (job.FromStandardInput) {
             source.emplace(CheckedFile::StandardInput());
-        else
+            source->file.WidenPipe(FallbackBufferSize);
+        } else
             source.emplace(CheckedFile::OpenForReading(job.SourceFile));
     } catch (const FileIoError& error) {
         return {JobOutcome::End::SourceUnopened, error.Fault()};
