@@ -5,6 +5,10 @@
 #include "recovery/SliceReader.h"
 
 #include <algorithm>
+#include <exception>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -19,31 +23,76 @@ public:
             total += file.description.size;
     }
 
+    // Two pieces are checked at a time, each read from its start to its end on a thread of its
+    // own: the digests, not the reading, set the pace, and a second processor halves them.
     void CheckPieces() {
-        for (const InputFile& file : check.set.files) {
-            CheckedPiece piece{file.path, file.description.size, 0, PieceState::Missing,
-                               std::vector<bool>(file.slices.size(), false)};
-            const qint64 before = done;
-            if (const std::optional<CheckedFile> found = CheckedFile::OpenIfExists(file.path)) {
-                piece.foundSize = found->Size();
-                CheckSlices(*found, file, piece);
-                const bool whole = piece.foundSize == piece.size &&
-                                   std::all_of(piece.wholeSlices.begin(), piece.wholeSlices.end(),
-                                               [](bool sliceWhole) { return sliceWhole; });
-                piece.state = whole ? PieceState::Whole : PieceState::Damaged;
-            }
-            // A piece missing or cut short counts as read.
-            done = before + piece.size;
-            Report(0);
+        const std::vector<InputFile>& files = check.set.files;
+        check.pieces.resize(files.size());
+        std::atomic<std::size_t> next{0};
+        std::atomic<bool> failed{false};
+        const auto checkTheRest = [&](bool reports) {
+            std::vector<char> block = SliceReadBlock();
+            for (std::size_t f = next++; f < files.size() && !failed; f = next++)
+                check.pieces[f] = CheckPiece(files[f], block, reports);
+        };
+        std::exception_ptr helperFault;
+        std::optional<std::thread> helper;
+        try {
+            helper.emplace([&] {
+                try {
+                    checkTheRest(false);
+                } catch (...) {
+                    helperFault = std::current_exception();
+                    failed = true;
+                }
+            });
+        } catch (const std::system_error&) {
+            // Without a second thread this one checks every piece.
+        }
+        try {
+            checkTheRest(true);
+        } catch (...) {
+            failed = true;
+            if (helper)
+                helper->join();
+            throw;
+        }
+        if (helper)
+            helper->join();
+        if (helperFault)
+            std::rethrow_exception(helperFault);
+        Report();
+        for (const CheckedPiece& piece : check.pieces)
             check.slicesToRebuild +=
                 int(std::count(piece.wholeSlices.begin(), piece.wholeSlices.end(), false));
-            check.pieces.push_back(std::move(piece));
-        }
     }
 
 private:
-    void CheckSlices(const CheckedFile& found, const InputFile& file, CheckedPiece& piece) {
+    // `reports`: whether this thread tells the caller of the progress; only one may.
+    CheckedPiece CheckPiece(const InputFile& file, std::vector<char>& block, bool reports) {
+        CheckedPiece piece{file.path, file.description.size, 0, PieceState::Missing,
+                           std::vector<bool>(file.slices.size(), false)};
+        qint64 read = 0;
+        if (const std::optional<CheckedFile> found = CheckedFile::OpenIfExists(file.path)) {
+            piece.foundSize = found->Size();
+            read = CheckSlices(*found, file, piece, block, reports);
+            const bool whole = piece.foundSize == piece.size &&
+                               std::all_of(piece.wholeSlices.begin(), piece.wholeSlices.end(),
+                                           [](bool sliceWhole) { return sliceWhole; });
+            piece.state = whole ? PieceState::Whole : PieceState::Damaged;
+        }
+        // A piece missing or cut short counts as read.
+        done += piece.size - read;
+        if (reports)
+            Report();
+        return piece;
+    }
+
+    // Gives the bytes read.
+    qint64 CheckSlices(const CheckedFile& found, const InputFile& file, CheckedPiece& piece,
+                       std::vector<char>& block, bool reports) {
         const qint64 sliceSize = check.set.sliceSize;
+        qint64 read = 0;
         for (std::size_t k = 0; k < file.slices.size(); ++k) {
             const qint64 start = qint64(k) * sliceSize;
             const qint64 bytes = std::min(sliceSize, piece.size - start);
@@ -51,14 +100,18 @@ private:
             if (piece.foundSize - start < bytes)
                 break;
             const SliceChecksum checksum = ReadSlice(found, start, bytes, sliceSize, block, cancel,
-                                                     [&](const char*, qint64 got) { Report(got); });
+                                                     [&](const char*, qint64 got) {
+                                                         read += got;
+                                                         done += got;
+                                                         if (reports)
+                                                             Report();
+                                                     });
             piece.wholeSlices[k] = checksum == file.slices[k];
         }
+        return read;
     }
 
-    // Counts `read` bytes more, and tells the caller.
-    void Report(qint64 read) {
-        done += read;
+    void Report() {
         if (progress)
             progress(done, total);
     }
@@ -67,8 +120,7 @@ private:
     const std::atomic<bool>& cancel;
     const RecoveryProgress& progress;
     qint64 total = 0;
-    qint64 done = 0;
-    std::vector<char> block = SliceReadBlock();
+    std::atomic<qint64> done{0}; // by both threads
 };
 
 } // namespace
