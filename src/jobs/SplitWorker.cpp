@@ -203,7 +203,8 @@ JobOutcome CopyIntoPieces(const TSplitJob& job, JobControl& control, JobView& vi
             piece->Close();
             ended = !source->size && written < length && !control.cancel;
             cutShort = written < length && !ended;
-            if (digest && !cutShort) {
+            // A cancel ends the digest where it stands, which may be before the piece's end.
+            if (digest && !cutShort && !control.cancel) {
                 pieceMd5s.push_back(digest->SpanFinal());
                 if (job.WriteChecksum)
                     list.AddPiece(FileNamePart(set.PieceName(n)), pieceMd5s.back());

@@ -311,6 +311,23 @@ private slots:
         QCOMPARE(Contents(folder), afterSplit);
     }
 
+    // A cancel that comes once the kernel has copied all of a piece, while its digest still reads
+    // it, ends that digest part way: the piece is whole, but the list must give no MD5 of the
+    // part read, which md5sum would call FAILED.
+    void cancelWhileAPieceIsDigestedListsNoWrongDigest() {
+        constexpr qint64 piece = 48 * 1024 * 1024;
+        const QString folder = NewFolder();
+        const QByteArray bytes = TestFiles::Pattern(2 * piece, 5);
+        TestFiles::Write(folder + "big.bin", bytes);
+        StoppingView view(Stop{Stop::How::Cancel, false, piece - 1}, folder);
+        SplitInto(folder, true, view, CopyMethod::Kernel, piece);
+
+        QCOMPARE(view.Outcomes(), QStringList{"cancelled"});
+        QCOMPARE(TestFiles::Read(Piece(folder, 1)), bytes.left(piece));
+        const QByteArray list = TestFiles::Read(List(folder));
+        QVERIFY2(list.isEmpty() || list == Line(bytes.left(piece), "big.bin.001"), list);
+    }
+
     // The split holds its list until it has finished: a join meanwhile is refused and writes
     // nothing, and one afterwards joins the finished set.
     void joinDuringARunningSplitIsRefused() {
