@@ -419,8 +419,12 @@ bool CheckedFile::Readable(int milliseconds) const {
 }
 
 void CheckedFile::WidenPipe(qint64 bytes) const {
-    // Refused, the pipe moves the same bytes, only in smaller steps: nothing to report.
-    (void)::fcntl(fd, F_SETPIPE_SZ, int(std::min<qint64>(bytes, INT_MAX)));
+    const int wanted = int(std::min<qint64>(bytes, INT_MAX));
+    // A pipe already wider keeps its room; F_SETPIPE_SZ would narrow it. Refused, the pipe moves
+    // the same bytes, only in smaller steps: nothing to report.
+    const int room = ::fcntl(fd, F_GETPIPE_SZ);
+    if (room >= 0 && room < wanted)
+        (void)::fcntl(fd, F_SETPIPE_SZ, wanted);
 }
 
 void CheckedFile::WriteAt(const char* buffer, qint64 count, qint64 position) const {

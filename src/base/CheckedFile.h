@@ -91,9 +91,10 @@ public:
     // Whether Read can go on without waiting: bytes or the end are there. Waits up to
     // `milliseconds` for them.
     bool Readable(int milliseconds) const;
-    // Asks that a pipe hold `bytes`, so that one read takes them at once rather than the 64 KiB
-    // a pipe holds by default: a pipe then wakes its reader a sixteenth as often. A file that is
-    // no pipe, or a size above what the system lets this user ask, keeps the room it has.
+    // Asks that a pipe hold `bytes` rather than the 64 KiB it holds by default, so that a read
+    // can take up to that many at once: fewer and larger reads. A file that is no pipe, a pipe
+    // that holds more already, or a size above what the system lets this user ask, keeps the
+    // room it has.
     void WidenPipe(qint64 bytes) const;
     // Writes all `count` bytes at `position`.
     void WriteAt(const char* buffer, qint64 count, qint64 position) const;

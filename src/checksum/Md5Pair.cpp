@@ -1,5 +1,6 @@
 #include "checksum/Md5Pair.h"
 
+#include <QtGlobal>
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -189,11 +190,13 @@ void Md5Pair::Add(const void* bytes, std::size_t count) {
 }
 
 Md5Hash Md5Pair::PartFinal() {
+    Q_ASSERT(part);
     const Md5Hash digest = part->Final();
     part.reset();
     return digest;
 }
 
 Md5Hash Md5Pair::WholeFinal() {
+    Q_ASSERT(whole);
     return whole->Final();
 }

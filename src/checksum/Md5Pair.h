@@ -20,9 +20,10 @@ public:
     void StartPart();
     // Adds bytes to the whole stream and to the part, if one is started.
     void Add(const void* bytes, std::size_t count);
-    // The digest of the started part; afterwards no part is started until the next StartPart.
+    // The digest of the part started last; afterwards no part is started until the next
+    // StartPart. Only while a part is started.
     Md5Hash PartFinal();
-    // The digest of the whole stream, when kept; afterwards it begins anew.
+    // The digest of the whole stream; afterwards it begins anew. Only when the whole is kept.
     Md5Hash WholeFinal();
 
 private:
