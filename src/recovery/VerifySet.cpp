@@ -61,6 +61,8 @@ public:
             helper->join();
         if (helperFault)
             std::rethrow_exception(helperFault);
+        // The other thread may have read the last pieces after a cancel this one reported on.
+        StopIfCancelled(cancel);
         Report();
         for (const CheckedPiece& piece : check.pieces)
             check.slicesToRebuild +=
