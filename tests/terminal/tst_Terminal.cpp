@@ -1,6 +1,7 @@
 #include "jobs/FileCopier.h"
 #include "support/ChildProcess.h"
 #include "support/TestFiles.h"
+#include "support/WorkFolder.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -27,23 +28,18 @@ QProcessEnvironment NoDisplay() {
 class TestTerminal : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
-    QString work; // a fresh folder for each test
+    WorkFolder work;
 
     // `program` run in the test's folder with no display, reading `input` when given.
     Result Run(const QString& program, const QStringList& arguments, const QString& input = {}) {
-        return ChildProcess::Run(program, arguments, work, NoDisplay(), input);
+        return ChildProcess::Run(program, arguments, work.Path(), NoDisplay(), input);
     }
     Result Pellacorn(const QStringList& arguments) { return Run(PELLACORN, arguments); }
-    QString At(const QString& name) const { return work + "/" + name; }
+    QString At(const QString& name) const { return work.At(name); }
 
 private slots:
-    void init() {
-        work = dir.filePath(QString::number(QRandomGenerator::global()->generate()));
-        QVERIFY(QDir().mkpath(work));
-        QVERIFY(QDir().mkpath(At("out")));
-    }
-    void cleanup() { QDir(work).removeRecursively(); }
+    void init() { QVERIFY(work.Renew()); }
+    void cleanup() { work.Remove(); }
 
     void splitThenJoinGivesBackTheFile_data() {
         QTest::addColumn<qint64>("size");
@@ -457,7 +453,7 @@ private slots:
         TestFiles::Write(At("sums"), "781e5e245d69b566979b86e28d23f2c7  ten.bin\n");
         QProcess process;
         process.setProcessEnvironment(NoDisplay());
-        process.setWorkingDirectory(work);
+        process.setWorkingDirectory(work.Path());
         process.setStandardOutputFile("/dev/full");
         process.start(PELLACORN, arguments);
         QVERIFY(process.waitForFinished());
@@ -486,12 +482,12 @@ private slots:
             markers << at;
         TestFiles::WriteSparse(source, size, markers, TestFiles::Pattern(100, 3));
         const auto removePieces = qScopeGuard([this] {
-            for (const QString& name : QDir(work).entryList({"long.bin*"}))
+            for (const QString& name : QDir(work.Path()).entryList({"long.bin*"}))
                 QFile::remove(At(name));
         });
         QProcess process;
         process.setProcessEnvironment(NoDisplay());
-        process.setWorkingDirectory(work);
+        process.setWorkingDirectory(work.Path());
         process.start(PELLACORN, {"split", "long.bin", "-s", pieceSize});
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(At(seen)).size() > 0, 60000);
         ::kill(pid_t(process.processId()), SIGINT);
@@ -543,7 +539,7 @@ private slots:
         TestFiles::Write(At("out/big"), old);
         QProcess process;
         process.setProcessEnvironment(NoDisplay());
-        process.setWorkingDirectory(work);
+        process.setWorkingDirectory(work.Path());
         process.start(PELLACORN, {"join", "big.003", "-d", "out"});
         QVERIFY(process.waitForStarted());
         // The join is writing once it holds a new file in the destination folder.
@@ -580,7 +576,7 @@ private slots:
             QSKIP("needs root to act as two other users");
         const uint owner = 4242;
         const uint joiner = 4343;
-        for (const QString& folder : {dir.path(), work, At("out")})
+        for (const QString& folder : {work.SuitePath(), work.Path(), At("out")})
             QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
         TestFiles::Write(At("x.001"), "first ");
         TestFiles::Write(At("x.002"), "second");
@@ -636,7 +632,7 @@ private slots:
         QProcessEnvironment utf8 = NoDisplay();
         utf8.insert("LC_ALL", "C.UTF-8");
         const Result again = ChildProcess::Run(
-            PELLACORN, {"split", "data.bin", "-s", "1K", "--no-checksum"}, work, utf8);
+            PELLACORN, {"split", "data.bin", "-s", "1K", "--no-checksum"}, work.Path(), utf8);
         QCOMPARE(again.err, "pellacorn: warning: 'data.bin.004' … 'data.bin.005' are left from an "
                             "earlier split; a join would take them in.\n" +
                                 beyondGap);
@@ -705,7 +701,7 @@ private slots:
         TestFiles::WriteSparse(At("long.bin"), 64LL * 1024 * 1024, {0}, "start");
         QProcess process;
         process.setProcessEnvironment(NoDisplay());
-        process.setWorkingDirectory(work);
+        process.setWorkingDirectory(work.Path());
         process.start(PELLACORN, {"split", "long.bin", "-s", "1K"});
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(At("long.bin.0010")).size() > 0, 60000);
         ::kill(pid_t(process.processId()), SIGTERM);
@@ -802,7 +798,8 @@ private slots:
 
         QCOMPARE(split.status, status);
         QCOMPARE(split.err, err);
-        const QStringList written = QDir(work).entryList({"data.bin.*"}, QDir::Files, QDir::Name);
+        const QStringList written =
+            QDir(work.Path()).entryList({"data.bin.*"}, QDir::Files, QDir::Name);
         if (status != 0) {
             QCOMPARE(split.out, QByteArray());
             QCOMPARE(written, QStringList());
@@ -826,7 +823,7 @@ private slots:
         QProcessEnvironment environment = NoDisplay();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(work);
+        process.setWorkingDirectory(work.Path());
         for (const QStringList& arguments :
              {QStringList{}, QStringList{"-platform", "offscreen"}, QStringList{"-style", "fusion"},
               QStringList{"--qwindowtitle=x"}, QStringList{"./split"},

@@ -1,5 +1,6 @@
 #include "support/ChildProcess.h"
 #include "support/TestFiles.h"
+#include "support/WorkFolder.h"
 
 #include <QtTest>
 
@@ -10,26 +11,22 @@ using ChildProcess::Result;
 class TestTerminalPieces : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
-    QString work; // a fresh folder for each test
+    WorkFolder work;
 
     Result Pellacorn(const QStringList& arguments) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("LC_ALL", "C");
-        return ChildProcess::Run(PELLACORN, arguments, work, environment);
+        return ChildProcess::Run(PELLACORN, arguments, work.Path(), environment);
     }
-    QString At(const QString& name) const { return work + "/" + name; }
+    QString At(const QString& name) const { return work.At(name); }
     QStringList Listing() const {
-        return QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                    QDir::NoDotAndDotDot);
+        return QDir(work.Path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 
 private slots:
-    void init() {
-        work = dir.filePath(QString::number(QRandomGenerator::global()->generate()));
-        QVERIFY(QDir().mkpath(work));
-    }
-    void cleanup() { QDir(work).removeRecursively(); }
+    void init() { QVERIFY(work.Renew()); }
+    void cleanup() { work.Remove(); }
 
     // -n N makes N pieces of one size, the last no larger, which join back into the file.
     void splitsIntoNPieces_data() {
@@ -48,7 +45,6 @@ private slots:
         QFETCH(qint64, pieceSize);
         const QByteArray bytes = TestFiles::Pattern(size, 4);
         TestFiles::Write(At("data.bin"), bytes);
-        QVERIFY(QDir().mkpath(At("out")));
 
         const Result split = Pellacorn({"split", "data.bin", "-n", count, "-d", "out"});
 
@@ -99,7 +95,7 @@ private slots:
 
         QCOMPARE(split.status, status);
         QCOMPARE(split.err, message);
-        QCOMPARE(Listing(), QStringList{"ten.bin"});
+        QCOMPARE(Listing(), (QStringList{"out", "ten.bin"}));
     }
 
     // A name that no split writes is refused before anything is read or written, where a join
@@ -115,7 +111,6 @@ private slots:
         for (const char* file : {"part1", "part2", "f.md5", "f.md2", "x.000", "x.00010", "x.00",
                                  ".001", "x.0012a", "x.01", "x.001", "x.002", "o"})
             TestFiles::Write(At(file), file);
-        QVERIFY(QDir().mkpath(At("out")));
         const QStringList before = Listing();
 
         const Result join = Pellacorn({"join", name});

@@ -1,5 +1,6 @@
 #include "support/ChildProcess.h"
 #include "support/TestFiles.h"
+#include "support/WorkFolder.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -12,8 +13,7 @@ using ChildProcess::Result;
 class TestTerminalPipes : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
-    QString work; // a fresh folder for each test
+    WorkFolder work;
 
     static QProcessEnvironment Environment() {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -22,29 +22,25 @@ class TestTerminalPipes : public QObject {
         return environment;
     }
     Result Pellacorn(const QStringList& arguments) {
-        return ChildProcess::Run(PELLACORN, arguments, work, Environment());
+        return ChildProcess::Run(PELLACORN, arguments, work.Path(), Environment());
     }
     // A pipeline in bash, in the test's folder, which names the program $PELLACORN.
     Result Shell(const QString& script) {
-        return ChildProcess::Run("bash", {"-c", script}, work, Environment());
+        return ChildProcess::Run("bash", {"-c", script}, work.Path(), Environment());
     }
-    QString At(const QString& name) const { return work + "/" + name; }
+    QString At(const QString& name) const { return work.At(name); }
     QStringList Listing(const QString& folder = ".") const {
         return QDir(At(folder))
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
     QByteArray Md5Of(const QString& name) {
-        const Result md5sum = ChildProcess::Run("md5sum", {name}, work);
+        const Result md5sum = ChildProcess::Run("md5sum", {name}, work.Path());
         return md5sum.out.left(32);
     }
 
 private slots:
-    void init() {
-        work = dir.filePath(QString::number(QRandomGenerator::global()->generate()));
-        QVERIFY(QDir().mkpath(work));
-        QVERIFY(QDir().mkpath(At("out")));
-    }
-    void cleanup() { QDir(work).removeRecursively(); }
+    void init() { QVERIFY(work.Renew()); }
+    void cleanup() { work.Remove(); }
 
     // What arrives on a pipe is cut into pieces of the size asked for, the last holding the rest,
     // listed in NAME.md5 as md5sum checks it, and joins back into the same bytes.
@@ -129,7 +125,7 @@ private slots:
     void interruptedPipeSplitIsNotJoined() {
         QProcess process;
         process.setProcessEnvironment(Environment());
-        process.setWorkingDirectory(work);
+        process.setWorkingDirectory(work.Path());
         process.start(PELLACORN, {"split", "-", "--name", "set", "-s", "1000"});
         QVERIFY(process.waitForStarted());
         const QByteArray bytes = TestFiles::Pattern(3500, 3);

@@ -1,6 +1,7 @@
 #include "recovery/RecoveryFixture.h"
 #include "support/ChildProcess.h"
 #include "support/TestFiles.h"
+#include "support/WorkFolder.h"
 
 #include <QDir>
 #include <QtTest>
@@ -13,15 +14,14 @@ using namespace RecoveryFixture;
 class TestTerminalRecovery : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
-    QString work;
+    WorkFolder work;
     QByteArray original;
 
-    QString At(const QString& name) const { return work + "/" + name; }
+    QString At(const QString& name) const { return work.At(name); }
     Result Pellacorn(const QStringList& arguments) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("LC_ALL", "C");
-        return ChildProcess::Run(PELLACORN, arguments, work, environment);
+        return ChildProcess::Run(PELLACORN, arguments, work.Path(), environment);
     }
     // data.bin of 7 pieces of 1000 bytes, the last of 500, split with `options`.
     void SplitData(const QStringList& options) {
@@ -42,11 +42,8 @@ class TestTerminalRecovery : public QObject {
     }
 
 private slots:
-    void init() {
-        work = dir.filePath(QString::number(QRandomGenerator::global()->generate()));
-        QVERIFY(QDir().mkpath(work + "/out"));
-    }
-    void cleanup() { QDir(work).removeRecursively(); }
+    void init() { QVERIFY(work.Renew()); }
+    void cleanup() { work.Remove(); }
 
     void splitSaysWhatTheSetCanLose_data() {
         QTest::addColumn<int>("recovery");
@@ -66,10 +63,10 @@ private slots:
         QCOMPARE(split.err, "pellacorn: With the recovery files of 'data.bin.par2', any " +
                                 QByteArray::number(recovery) +
                                 " of the pieces can be lost or damaged and rebuilt.\n");
-        QCOMPARE(QDir(work).entryList({"*.par2"}, QDir::Files), files);
+        QCOMPARE(QDir(work.Path()).entryList({"*.par2"}, QDir::Files), files);
         if (!HavePar2())
             QSKIP("par2 is not installed (scripts/setup.sh test installs it)");
-        const Result verified = RunPar2({"verify", "data.bin.par2"}, work);
+        const Result verified = RunPar2({"verify", "data.bin.par2"}, work.Path());
         QCOMPARE(verified.status, 0);
         QVERIFY(verified.out.contains("All files are correct"));
     }
@@ -113,7 +110,7 @@ private slots:
         SpoilPieces(spoilt, how);
         if (HavePar2()) {
             QTemporaryDir copy;
-            for (const QString& name : QDir(work).entryList(QDir::Files))
+            for (const QString& name : QDir(work.Path()).entryList(QDir::Files))
                 QVERIFY(QFile::copy(At(name), copy.filePath(name)));
             QCOMPARE(RunPar2({"repair", "data.bin.par2"}, copy.path()).status, 0);
             ComparePieces(copy.path());
@@ -124,7 +121,7 @@ private slots:
         QCOMPARE(join.status, 0);
         QCOMPARE(join.err, warned + "pellacorn: Rebuilt from the recovery files: " + said + ".\n");
         QCOMPARE(TestFiles::Read(At("out/data.bin")), original);
-        ComparePieces(work);
+        ComparePieces(work.Path());
     }
 
     // One piece more than the recovery pieces: both counts said, nothing written.
@@ -139,14 +136,14 @@ private slots:
         QFETCH(QString, how);
         SplitData({"-r", "2", "--checksum"});
         SpoilPieces({2, 4, 6}, how);
-        const QMap<QString, QByteArray> before = Contents(work);
+        const QMap<QString, QByteArray> before = Contents(work.Path());
 
         const Result join = Pellacorn({"join", "data.bin.001", "-d", "out"});
         QCOMPARE(join.status, 1);
         QCOMPARE(join.err,
                  "pellacorn: 'data.bin.par2': damaged or missing pieces: 3; the recovery files can "
                  "rebuild only 2\n");
-        QCOMPARE(Contents(work), before);
+        QCOMPARE(Contents(work.Path()), before);
         QCOMPARE(QDir(At("out")).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
@@ -159,7 +156,7 @@ private slots:
             pieces << "data.bin.00" + QString::number(k);
         QCOMPARE(
             RunPar2(QStringList{"create", "-q", "-q", "-s1000", "-c2", "data.bin.par2"} + pieces,
-                    work)
+                    work.Path())
                 .status,
             0);
         SpoilPieces({3}, "deleted");
@@ -170,7 +167,7 @@ private slots:
         QCOMPARE(join.err,
                  "pellacorn: Rebuilt from the recovery files: 'data.bin.003', 'data.bin.005'.\n");
         QCOMPARE(TestFiles::Read(At("out/data.bin")), original);
-        ComparePieces(work);
+        ComparePieces(work.Path());
     }
 
     void verifyAndRepairSayHowTheSetStands_data() {
@@ -228,7 +225,7 @@ private slots:
         QCOMPARE(repaired.out, repairOut);
         QCOMPARE(repaired.err, repairErr);
         if (repairStatus == 0)
-            ComparePieces(work);
+            ComparePieces(work.Path());
     }
 
     void verifyWithoutRecoveryFilesFails() {
@@ -271,7 +268,7 @@ private slots:
         QCOMPARE(split.status, status);
         QVERIFY2(split.err.startsWith(said), split.err.constData());
         // Refused before anything is written.
-        QCOMPARE(QDir(work).entryList(QDir::Files), QStringList{"data.bin"});
+        QCOMPARE(QDir(work.Path()).entryList(QDir::Files), QStringList{"data.bin"});
     }
 };
 
