@@ -1,5 +1,6 @@
 #include "checksum/Md5Digest.h"
 #include "checksum/Md5Pair.h"
+#include "support/TestFiles.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -13,13 +14,6 @@ struct Part {
     int begin;
     int end;
 };
-
-QByteArray StreamOf(int length) {
-    QByteArray bytes(length, Qt::Uninitialized);
-    for (int at = 0; at < length; ++at)
-        bytes[at] = char((at * 2654435761u) >> 13);
-    return bytes;
-}
 
 } // namespace
 
@@ -86,7 +80,7 @@ void TestMd5Pair::digestsAreOpenSsls() {
     QFETCH(bool, keepWhole);
     QFETCH(QList<Part>, parts);
     QFETCH(QList<int>, dropped);
-    const QByteArray stream = StreamOf(length);
+    const QByteArray stream = TestFiles::Pattern(length);
 
     // The bytes go over in chunks, cut again where a part begins or ends.
     std::set<int> cuts{length};
@@ -126,7 +120,7 @@ void TestMd5Pair::digestsAreOpenSsls() {
 
 // The length that ends the padding counts bits in 64 bits: from 512 MiB on, 32 would wrap.
 void TestMd5Pair::streamsBeyond512MiB() {
-    const QByteArray block = StreamOf(1024 * 1024);
+    const QByteArray block = TestFiles::Pattern(1024 * 1024);
     Md5Pair pair(true);
     Md5Digest whole;
     Md5Digest part;
